@@ -1,0 +1,36 @@
+// UTF-16 text, the form every text of the system has inside the core.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+/// Returns the UTF-16 form of UTF-8 bytes; an invalid sequence becomes U+FFFD.
+Text Utf8ToUtf16(std::string_view utf8);
+
+/// Returns the UTF-8 form of UTF-16 units; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(TextView text);
+
+/// Writes the UTF-8 form of `count` units into `out` (room for 3 bytes a unit);
+/// returns the number of bytes written.
+size_t EncodeUtf8(const char16_t* units, size_t count, char* out);
+
+/// Returns ASCII text widened to UTF-16 (for literals built at run time).
+Text Widen(std::string_view ascii);
+
+/// Lower-cases A to Z in place, as the configuration reader folds keywords.
+void LowerAscii(Text* text);
+
+/// Returns the length of a zero-ended UTF-16 text.
+size_t TextLength(const char16_t* text);
+
+/// Returns `value` in signed decimal as UTF-16.
+Text DecimalText(int64_t value);
+
+}  // namespace tovrin

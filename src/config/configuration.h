@@ -1,0 +1,78 @@
+// What the configuration file compiles into: tasks (flat step programs),
+// jobs (when a task runs), the on-start slot and the resident worker count.
+// Built on the service thread before any worker exists, only read while
+// workers run, freed after they have all ended.
+#pragma once
+
+#include <cstdint>
+
+#include "base/time.h"
+#include "sched/cron_spec.h"
+
+namespace tovrin {
+
+// Task flags.
+inline constexpr uint32_t LogStart = 0x2000;
+inline constexpr uint32_t LogEnd = 0x4000;
+
+// Step code word of a flow-control step.
+inline constexpr uint32_t StepFlow = 0x80000000;
+inline constexpr uint32_t StepOpShift = 28;
+inline constexpr uint32_t StepOpMask = 0x70000000;
+inline constexpr uint32_t StepUseResult = 0x20000;
+inline constexpr uint32_t StepGotoPending = 0x10000;
+inline constexpr uint32_t StepTargetMask = 0xFFFF;
+inline constexpr uint32_t ExitTarget = 65534;
+inline constexpr uint32_t kMaxTaskSteps = 65534;
+
+enum CompareOp : uint32_t { OpJump = 0, OpEq = 1, OpNe = 2, OpGt = 3, OpLt = 4, OpGe = 5, OpLe = 6 };
+
+struct Step {
+  // 0 or more: a command step, the keyword's index. StepFlow set: flow step.
+  uint32_t code = 0;
+  // The decoded argument: number, packed pair, character, owned text
+  // (a heap char16_t* the step owns) or 0.
+  uintptr_t argument = 0;
+};
+
+struct Task {
+  char16_t* name = nullptr;  // owned, lower case
+  uint32_t flags = LogStart;
+  uint32_t step_count = 0;
+  Step* steps = nullptr;     // owned, step_count long
+};
+
+// Job flags.
+inline constexpr uint32_t ResumeForRun = 1;
+inline constexpr uint32_t HasCron = 2;
+
+struct Job {
+  FileTime start = 0;    // UTC; 0 when none
+  FileTime period = 0;   // 100 ns units; 0 when none
+  CronSpec cron;         // meaningful while HasCron is set
+  uint32_t flags = ResumeForRun;
+  int32_t task = -1;     // index in TaskTable
+};
+
+inline constexpr int kSpecialTaskSlotCount = 1;
+
+struct Configuration {
+  Task* TaskTable = nullptr;
+  uint32_t TaskCount = 0;
+  Job* JobTable = nullptr;
+  uint32_t JobCount = 0;
+  int32_t SpecialTaskSlots[kSpecialTaskSlotCount] = {-1};  // slot 0: the on-start task
+  uint32_t WaitThreads = 0;
+};
+
+/// The process-wide configuration.
+extern Configuration TheConfiguration;
+
+/// Reads ConfPath into TheConfiguration, logging every error with its line;
+/// false when the file could not be opened or read.
+bool ReadConfiguration();
+
+/// Frees every task, job and text of TheConfiguration and empties it.
+void FreeConfiguration();
+
+}  // namespace tovrin

@@ -1,0 +1,70 @@
+#include "config/keywords.h"
+
+#include <cstddef>
+
+namespace tovrin {
+
+// Handlers of commands that this build does not carry yet are null; the
+// interpreter treats such a command as failed.
+const Keyword KeywordTable[kKeywordCount] = {
+    {"appdomain", nullptr, -1, ArgString, CtxTask | OwnsString, 1},
+    {"apppassword", nullptr, -1, ArgString, CtxTask | OwnsString, 2},
+    {"appuser", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
+    {"beep", nullptr, -1, ArgNumberPair, CtxTask | Setting, 0},
+    {"closelogfile", nullptr, -1, ArgNone, CtxTask, 0},
+    {"crontime", nullptr, -1, ArgCronSpec, CtxJob, 0},
+    {"downvolume", nullptr, -1, ArgNumber, CtxTask, 0},
+    {"ejectdevice", nullptr, -1, ArgChar, CtxTask, 0},
+    {"else", nullptr, -1, ArgNone, CtxTask | FlowControl, 1},
+    {"endif", nullptr, -1, ArgNone, CtxTask | FlowControl, 2},
+    {"exit", nullptr, -1, ArgNone, CtxTask | FlowControl, 4},
+    {"goto", nullptr, -1, ArgString, CtxTask | FlowControl | OwnsString, 3},
+    {"hibernate", nullptr, -1, ArgNumber, CtxTask, 0},
+    {"if", nullptr, -1, ArgCondition, CtxTask | FlowControl, 0},
+    {"job", nullptr, -1, ArgBlock, CtxTop | LowercaseArg, CtxJob},
+    {"loaddevice", nullptr, -1, ArgChar, CtxTask, 0},
+    {"lockworkstation", nullptr, -1, ArgNone, CtxTask, 0},
+    {"logend", nullptr, -1, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x4000},
+    {"logstart", nullptr, -1, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x2000},
+    {"onstarthalvo", nullptr, 0, ArgBlock, CtxTop | LowercaseArg | SpecialTask, CtxTask},
+    {"openlogfile", nullptr, -1, ArgNone, CtxTask, 0},
+    {"period", nullptr, -1, ArgSeconds, CtxJob, 0},
+    {"playsound", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
+    {"reboot", nullptr, -1, ArgNumber, CtxTask, 0},
+    {"resumeforrun", nullptr, -1, ArgOnOff, CtxJob | LowercaseArg | Setting, 1},
+    {"runapp", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
+    {"runappandwaitforclose", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
+    {"runappandwaitforinputidle", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
+    {"setvolume", nullptr, -1, ArgNumber, CtxTask, 0},
+    {"shutdown", nullptr, -1, ArgNumber, CtxTask, 0},
+    {"sleep", nullptr, -1, ArgNumber, CtxTask | Setting, 1},
+    {"starttime", nullptr, -1, ArgDateTime, CtxJob, 0},
+    {"suspend", nullptr, -1, ArgNumber, CtxTask, 0},
+    {"task", nullptr, -1, ArgBlock, CtxTop | CtxJob | LowercaseArg, CtxTask},
+    {"upvolume", nullptr, -1, ArgNumber, CtxTask, 0},
+    {"waitthreads", nullptr, -1, ArgNumber, CtxTop | Setting, 0},
+    {"writetolog", nullptr, -1, ArgText, CtxTask | OwnsString | KeepsStatus, 0},
+};
+
+int FindKeyword(const char16_t* text) {
+  int low = 0;
+  int high = kKeywordCount - 1;
+  while (low <= high) {
+    const int middle = (low + high) / 2;
+    const char* name = KeywordTable[middle].name;
+    size_t i = 0;
+    // Each name byte is one UTF-16 unit; stop at the first difference or end.
+    while (static_cast<char16_t>(static_cast<unsigned char>(name[i])) == text[i] && text[i] != 0) ++i;
+    const int difference = static_cast<int>(static_cast<unsigned char>(name[i])) -
+                           static_cast<int>(static_cast<uint16_t>(text[i]));
+    if (difference == 0) return middle;
+    if (difference > 0) {
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return -1;
+}
+
+}  // namespace tovrin

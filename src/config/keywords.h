@@ -1,0 +1,97 @@
+// The vocabulary of the configuration language: one row per keyword, sorted
+// by name, read by the reader, the decoders, the compiler and the interpreter.
+#pragma once
+
+#include <cstdint>
+
+#include "exec/task_context.h"
+
+namespace tovrin {
+
+enum ArgKind : uint32_t {
+  ArgNone = 0,
+  ArgNumber = 1,
+  ArgNumberPair = 2,
+  ArgChar = 3,
+  ArgString = 4,
+  ArgText = 5,
+  ArgOnOff = 6,
+  ArgBlock = 7,
+  ArgDateTime = 8,
+  ArgSeconds = 9,
+  ArgCronSpec = 10,
+  ArgCondition = 11,
+};
+
+// Context bits, also the values of the reader's contexts.
+inline constexpr uint32_t CtxTop = 0x0001;
+inline constexpr uint32_t CtxTask = 0x0002;
+inline constexpr uint32_t CtxJob = 0x0004;
+// Attributes.
+inline constexpr uint32_t LowercaseArg = 0x0100;
+inline constexpr uint32_t FlowControl = 0x0400;
+inline constexpr uint32_t Setting = 0x0800;
+inline constexpr uint32_t OwnsString = 0x1000;
+inline constexpr uint32_t KeepsStatus = 0x2000;
+inline constexpr uint32_t SpecialTask = 0x4000;
+
+struct Keyword {
+  char name[28];            // lower-case ASCII, zero-ended
+  CommandHandler handler;   // none for keywords the reader or interpreter handles
+  int32_t slot;             // special-task slot for SpecialTask rows, else -1
+  ArgKind kind;
+  uint32_t flags;           // context bits and attributes
+  uint32_t parameter;       // read by kind and attributes
+};
+
+inline constexpr int kKeywordCount = 37;
+
+/// The table, in ascending order of names; a step stores the row index.
+extern const Keyword KeywordTable[kKeywordCount];
+
+/// Indexes of the rows that other code names directly.
+enum KeywordIndex : int {
+  kKwAppDomain = 0,
+  kKwAppPassword = 1,
+  kKwAppUser = 2,
+  kKwBeep = 3,
+  kKwCloseLogFile = 4,
+  kKwCronTime = 5,
+  kKwDownVolume = 6,
+  kKwEjectDevice = 7,
+  kKwElse = 8,
+  kKwEndIf = 9,
+  kKwExit = 10,
+  kKwGoto = 11,
+  kKwHibernate = 12,
+  kKwIf = 13,
+  kKwJob = 14,
+  kKwLoadDevice = 15,
+  kKwLockWorkstation = 16,
+  kKwLogEnd = 17,
+  kKwLogStart = 18,
+  kKwOnStartHalvo = 19,
+  kKwOpenLogFile = 20,
+  kKwPeriod = 21,
+  kKwPlaySound = 22,
+  kKwReboot = 23,
+  kKwResumeForRun = 24,
+  kKwRunApp = 25,
+  kKwRunAppAndWaitForClose = 26,
+  kKwRunAppAndWaitForInputIdle = 27,
+  kKwSetVolume = 28,
+  kKwShutdown = 29,
+  kKwSleep = 30,
+  kKwStartTime = 31,
+  kKwSuspend = 32,
+  kKwTask = 33,
+  kKwUpVolume = 34,
+  kKwWaitThreads = 35,
+  kKwWriteToLog = 36,
+};
+
+/// Returns the index of the keyword named exactly `text` (already lower
+/// case, zero-ended), or -1. Binary search; allocates nothing.
+int FindKeyword(const char16_t* text);
+
+}  // namespace tovrin

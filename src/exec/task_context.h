@@ -1,0 +1,20 @@
+// The state of one run of one task, handed to every command handler.
+#pragma once
+
+#include <cstdint>
+
+namespace tovrin {
+
+struct TaskContext {
+  uint32_t errorlevel = 0;  // 0 when the last command succeeded, 1 when it failed
+  uint32_t result = 0;      // exit code a program was waited for with, else 0
+  // Borrowed from the steps that set them; the task owns the texts.
+  const char16_t* appuser = nullptr;
+  const char16_t* appdomain = nullptr;
+  const char16_t* apppassword = nullptr;
+};
+
+/// Runs one command step with the step's argument word.
+using CommandHandler = void (*)(TaskContext& context, uintptr_t argument);
+
+}  // namespace tovrin

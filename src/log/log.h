@@ -1,0 +1,32 @@
+// The service's log: the one channel through which it reports anything.
+// Every thread may write; opening, closing and writing are serialised so
+// that no write goes through a closed file and an entry of up to 255
+// characters reaches the file in one write.
+#pragma once
+
+#include "log/log_entry.h"
+
+namespace tovrin {
+
+/// Opens LogPath for appending unless the log is open already; a new file
+/// gets the encoding's header. Failure leaves the log not open, silently.
+void OpenLog();
+
+/// Whether the log is open.
+bool IsLogOpen();
+
+/// Closes the log; false when it was not open or the platform failed.
+bool CloseLog();
+
+/// Writes one entry of the given pieces, prefixed with the entry separator
+/// and the local date and time. Does nothing while the log is not open.
+void LogWriter(LogPieces pieces);
+
+/// Sends entries to `sink` instead of a file (the check verb prints them);
+/// the log counts as open until CloseLog. Null stops it.
+void OpenLogToSink(LogSink* sink);
+
+/// The separator written before each entry: CR LF on Windows, LF on Linux.
+TextView LogEntrySeparator();
+
+}  // namespace tovrin

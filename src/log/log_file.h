@@ -1,0 +1,24 @@
+// The platform's form of the log file: its header and how units are encoded.
+#pragma once
+
+#include "base/file.h"
+#include "log/log_entry.h"
+
+namespace tovrin {
+
+/// Writes the bytes that begin a log file this system creates.
+void WriteLogFileHeader(File& file);
+
+/// Encodes runs of units into `file`, one platform write per run.
+class LogFileSink : public LogSink {
+ public:
+  explicit LogFileSink(File& file) : file_(file) {}
+  void Write(const char16_t* units, size_t count) override;
+  void EndEntry() override;
+
+ private:
+  File& file_;
+  char16_t pending_high_surrogate_ = 0;
+};
+
+}  // namespace tovrin

@@ -1,0 +1,16 @@
+// What a log file looks like on this platform, for the tests.
+#pragma once
+
+#include <string>
+
+#include "base/text.h"
+
+namespace tovrin::testing {
+
+/// The bytes a newly created log file starts with.
+std::string LogFileHeader();
+
+/// The bytes that `text` becomes in the log file.
+std::string LogFileBytes(TextView text);
+
+}  // namespace tovrin::testing

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every target and runs every test:
+# native, native with AddressSanitizer and UndefinedBehaviorSanitizer,
+# native with ThreadSanitizer, and the Windows build under Wine.
+# Exits non-zero when anything fails. Presets can be named to run a subset.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh || exit 1
+
+presets=("$@")
+if (( ${#presets[@]} == 0 )); then
+  presets=(native native-asan native-tsan windows)
+fi
+
+failed=()
+for preset in "${presets[@]}"; do
+  echo "=== ${preset}: configure and build"
+  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
+    failed+=("${preset} (build)")
+    continue
+  fi
+  if [[ "$preset" == windows ]]; then
+    # Make the Wine prefix before ctest lists the tests, and end its
+    # wineserver afterwards, so that nothing outlives the run.
+    build/windows/wine-run cmd /c exit >/dev/null 2>&1
+  fi
+  echo "=== ${preset}: test"
+  if ! ctest --preset "$preset"; then
+    failed+=("${preset} (tests)")
+  fi
+  if [[ "$preset" == windows ]]; then
+    WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null
+    WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -w 2>/dev/null
+  fi
+done
+
+if (( ${#failed[@]} > 0 )); then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All test sets passed: ${presets[*]}"
