@@ -1,0 +1,15 @@
+#include <limits.h>
+#include <unistd.h>
+
+#include "front/module_path.h"
+
+namespace tovrin {
+
+std::optional<Text> ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return std::nullopt;
+  return Utf8ToUtf16(std::string_view(buffer, static_cast<size_t>(length)));
+}
+
+}  // namespace tovrin
