@@ -1,0 +1,70 @@
+#include "front/options.h"
+
+#include <gtest/gtest.h>
+
+#include "base/paths.h"
+#include "front/module_path.h"
+
+namespace tovrin {
+namespace {
+
+struct Outcome {
+  int code;
+  std::optional<Text> conf;
+  std::optional<Text> log;
+};
+
+Outcome Parse(std::vector<Text> options, bool defaults) {
+  ConfPath.reset();
+  LogPath.reset();
+  std::vector<Text> args = {u"halvo", u"srv"};
+  args.insert(args.end(), options.begin(), options.end());
+  Outcome outcome{ParseOptions(args, 2, defaults), ConfPath, LogPath};
+  ConfPath.reset();
+  LogPath.reset();
+  return outcome;
+}
+
+TEST(ParseOptions, AcceptsEachPathOnceInEitherForm) {
+  struct Case {
+    std::vector<Text> options;
+    int code;
+    std::optional<Text> conf;
+    std::optional<Text> log;
+  } cases[] = {
+      {{}, kOptionsAccepted, std::nullopt, std::nullopt},
+      {{u"-cA.conf", u"-lB.log"}, kOptionsAccepted, u"A.conf", u"B.log"},
+      {{u"-lx", u"-cy"}, kOptionsAccepted, u"y", u"x"},
+      {{u"--conf-file=C:\\a b\\x.conf", u"--log-file=l"}, kOptionsAccepted, u"C:\\a b\\x.conf", u"l"},
+      {{u"-c"}, kOptionsAccepted, u"", std::nullopt},
+      {{u"-config"}, kOptionsAccepted, u"onfig", std::nullopt},
+      {{u"--conf-file="}, kOptionsAccepted, u"", std::nullopt},
+      {{u"-ca", u"-cb"}, kBadOption, u"a", std::nullopt},
+      {{u"-ca", u"--conf-file=b"}, kBadOption, u"a", std::nullopt},
+      {{u"-la", u"-lb"}, kBadOption, std::nullopt, u"a"},
+      {{u"-C"}, kBadOption, std::nullopt, std::nullopt},
+      {{u"--conf-file"}, kBadOption, std::nullopt, std::nullopt},
+      {{u"x"}, kBadOption, std::nullopt, std::nullopt},
+      {{u"-ca", u"-lb", u"-lc"}, kBadOption, u"a", u"b"},
+      {{u"-ca", u"-lb", u"-x"}, kBadOption, u"a", u"b"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Parse(c.options, false);
+    std::string shown;
+    for (const Text& o : c.options) shown += Utf16ToUtf8(o) + " ";
+    EXPECT_EQ(outcome.code, c.code) << shown;
+    EXPECT_EQ(outcome.conf, c.conf) << shown;
+    EXPECT_EQ(outcome.log, c.log) << shown;
+  }
+}
+
+TEST(ParseOptions, DefaultsAreBesideTheExecutable) {
+  const Outcome outcome = Parse({u"-lmine.log"}, true);
+  EXPECT_EQ(outcome.code, kOptionsAccepted);
+  EXPECT_EQ(outcome.conf, ModulePathWithExtension(u".conf"));
+  EXPECT_EQ(outcome.log, Text(u"mine.log"));
+  EXPECT_EQ(Parse({u"-c"}, true).conf, Text()) << "an empty path given is kept";
+}
+
+}  // namespace
+}  // namespace tovrin
