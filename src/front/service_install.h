@@ -1,0 +1,24 @@
+// Installing and removing the service, with the outcome shown.
+#pragma once
+
+#include <optional>
+
+#include "base/text.h"
+
+namespace tovrin {
+
+/// Most UTF-16 units of the registered command line, terminator included.
+inline constexpr size_t kCommandLineUnits = 780;
+
+/// Returns the command line the service is registered with: the quoted
+/// executable, " srv", then -c and -l with the quoted ConfPath and LogPath
+/// where set; nothing when it would not fit kCommandLineUnits.
+std::optional<Text> BuildServiceCommandLine(TextView executable);
+
+/// Registers (`install`) or removes the service and shows the outcome.
+void InstallService(bool install);
+
+/// Returns the usage text (lines separated by CR LF).
+Text UsageText();
+
+}  // namespace tovrin

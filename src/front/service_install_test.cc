@@ -1,0 +1,51 @@
+#include "front/service_install.h"
+
+#include <gtest/gtest.h>
+
+#include "base/paths.h"
+#include "front/systemd_unit.h"
+
+namespace tovrin {
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ConfPath.reset();
+    LogPath.reset();
+  }
+};
+
+TEST_F(CommandLineTest, QuotesTheExecutableThenConfigurationBeforeLog) {
+  EXPECT_EQ(BuildServiceCommandLine(u"C:\\Tools\\halvo.exe"), Text(u"\"C:\\Tools\\halvo.exe\" srv"));
+  LogPath = u"D:\\logs\\h.log";
+  ConfPath = u"rel dir\\h.conf";
+  EXPECT_EQ(BuildServiceCommandLine(u"C:\\halvo.exe"),
+            Text(u"\"C:\\halvo.exe\" srv -c\"rel dir\\h.conf\" -l\"D:\\logs\\h.log\""));
+}
+
+TEST_F(CommandLineTest, RefusesWhatDoesNotFitInsteadOfCuttingIt) {
+  const Text exe = u"C:\\halvo.exe";  // quotes, " srv", " -c" and quotes: 11 units
+  ConfPath = Text(779 - 11 - exe.size(), u'a');
+  ASSERT_TRUE(BuildServiceCommandLine(exe)) << "779 units and the terminator fit";
+  EXPECT_EQ(BuildServiceCommandLine(exe)->size(), 779u);
+  ConfPath->push_back(u'a');
+  EXPECT_FALSE(BuildServiceCommandLine(exe));
+}
+
+TEST(UsageText, NamesTheVerbsButNotTheAliases) {
+  EXPECT_EQ(UsageText(),
+            u"tovrin 0.9.11\r\n\r\nusage:\r\nhalvo install | uninstall | start | restart | stop"
+            u"\r\n\r\nFor more information see 'man tovrin'");
+}
+
+TEST(SystemdUnit, RunsTheSameCommandLineWithExpansionsEscaped) {
+  const std::string unit = SystemdUnitText(u"\"/opt/t/halvo\" srv -c\"/etc/50%$x.conf\"");
+  EXPECT_NE(unit.find("Description=halvo\n"), std::string::npos);
+  EXPECT_NE(unit.find("ExecStart=\"/opt/t/halvo\" srv -c\"/etc/50%%$$x.conf\"\n"), std::string::npos);
+  EXPECT_NE(unit.find("Restart=no\n"), std::string::npos);
+  EXPECT_NE(unit.find("WantedBy=multi-user.target\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovrin

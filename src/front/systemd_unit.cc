@@ -1,0 +1,32 @@
+#include "front/systemd_unit.h"
+
+namespace tovrin {
+
+std::string SystemdUnitText(TextView command_line) {
+  std::string exec;
+  for (char c : Utf16ToUtf8(command_line)) {
+    // A path must reach the service as written, not as a specifier or a
+    // variable reference.
+    if (c == '%') {
+      exec += "%%";
+    } else if (c == '$') {
+      exec += "$$";
+    } else if (c == '\\') {
+      exec += "\\\\";
+    } else {
+      exec += c;
+    }
+  }
+  return "[Unit]\n"
+         "Description=halvo\n"
+         "\n"
+         "[Service]\n"
+         "Type=notify\n"
+         "ExecStart=" + exec + "\n"
+         "Restart=no\n"
+         "\n"
+         "[Install]\n"
+         "WantedBy=multi-user.target\n";
+}
+
+}  // namespace tovrin
