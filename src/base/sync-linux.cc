@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <new>
 
 #include "base/sync.h"
@@ -79,7 +80,9 @@ int WaitAny(Waitable* const* items, int count, uint32_t timeout_ms) {
     int wait = -1;
     if (timeout_ms != kInfinite) {
       const int64_t left = deadline - MonotonicMs();
-      wait = left > 0 ? static_cast<int>(left) : 0;
+      // poll takes an int: a longer wait goes in slices (kInfinite aside,
+      // a time-out may be up to 49 days).
+      wait = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
     }
     const int ready = poll(fds, static_cast<nfds_t>(count), wait);
     if (ready < 0) {
@@ -128,6 +131,9 @@ Lock::~Lock() {
 }
 
 void Lock::Enter() { pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
+bool Lock::TryEnter() {
+  return pthread_mutex_trylock(reinterpret_cast<pthread_mutex_t*>(storage_)) == 0;
+}
 void Lock::Leave() { pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(storage_)); }
 
 // No thread is ever killed on Linux, so a plain mutex is owner-safe here.
@@ -195,7 +201,7 @@ bool Thread::WaitAll(Thread* const* threads, int count, uint32_t timeout_ms) {
       if (timeout_ms != kInfinite) {
         const int64_t left = deadline - MonotonicMs();
         if (left <= 0) return false;
-        wait = static_cast<int>(left);
+        wait = left > INT_MAX ? INT_MAX : static_cast<int>(left);
       }
       pollfd fd{control->done_fd, POLLIN, 0};
       if (poll(&fd, 1, wait) < 0 && errno != EINTR) return false;

@@ -64,6 +64,9 @@ Lock::~Lock() {
 }
 
 void Lock::Enter() { EnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+bool Lock::TryEnter() {
+  return TryEnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)) != 0;
+}
 void Lock::Leave() { LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
 
 // A kernel mutex: when its owner is terminated the next wait gets it,

@@ -61,6 +61,8 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
   bool valid() const { return valid_; }
   void Enter();
+  /// Enters only when no other thread holds the lock; true when entered.
+  bool TryEnter();
   void Leave();
 
  private:
@@ -92,6 +94,16 @@ class Thread {
   ~Thread();
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
+  /// Moving hands the handle over (the pool keeps its entries packed).
+  Thread(Thread&& other) noexcept : native_(other.native_) { other.native_ = nullptr; }
+  Thread& operator=(Thread&& other) noexcept {
+    if (this != &other) {
+      Close();
+      native_ = other.native_;
+      other.native_ = nullptr;
+    }
+    return *this;
+  }
 
   /// Starts `routine(arg)` at once; writes the new thread's id to `*id`
   /// before returning. False when the thread cannot be created.
