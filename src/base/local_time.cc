@@ -37,7 +37,8 @@ bool LocalToUtcBoth(const SystemTime& local, FileTime* first, FileTime* second) 
     return true;
   }
   // Skipped by a change: find the instant of the change between the two
-  // candidates, to the 100 ns unit, and take it.
+  // candidates and take it. Zones change on whole seconds and the local
+  // form keeps only milliseconds, so the search steps in whole seconds.
   FileTime low = wall - before;   // wall time past the skipped range
   FileTime high = wall - after;   // wall time before the skipped range
   if (low > high) {
@@ -46,8 +47,9 @@ bool LocalToUtcBoth(const SystemTime& local, FileTime* first, FileTime* second) 
     high = t;
   }
   const FileTime low_offset = UtcOffsetAt(low);
-  while (high - low > 1) {
-    const FileTime mid = low + (high - low) / 2;
+  while (high - low > kTicksPerSecond) {
+    const FileTime half = (high - low) / 2 / kTicksPerSecond * kTicksPerSecond;
+    const FileTime mid = low + (half > 0 ? half : kTicksPerSecond);
     if (UtcOffsetAt(mid) == low_offset) {
       low = mid;
     } else {
