@@ -1,0 +1,144 @@
+#include "config/config_listing.h"
+
+#include "base/local_time.h"
+#include "config/keywords.h"
+
+namespace tovrin {
+namespace {
+
+Text Unsigned(uint64_t value) { return DecimalText(static_cast<int64_t>(value)); }
+
+Text TwoDigits(int value) {
+  Text text = DecimalText(value);
+  return text.size() < 2 ? u"0" + text : text;
+}
+
+// In double quotes; a backslash, a quote and the control characters are
+// escaped so that the listing stays one line per step.
+Text Quoted(const char16_t* text) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  Text out = u"\"";
+  for (; *text != 0; ++text) {
+    const char16_t c = *text;
+    switch (c) {
+      case u'\\': out += u"\\\\"; break;
+      case u'"': out += u"\\\""; break;
+      case u'\r': out += u"\\r"; break;
+      case u'\n': out += u"\\n"; break;
+      case u'\t': out += u"\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out += u"\\x";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += u'"';
+  return out;
+}
+
+const char16_t* OperatorText(uint32_t op) {
+  switch (op) {
+    case OpEq: return u"==";
+    case OpNe: return u"!=";
+    case OpGt: return u">";
+    case OpLt: return u"<";
+    case OpGe: return u">=";
+    case OpLe: return u"<=";
+    default: return u"?";
+  }
+}
+
+Text LocalTimeText(FileTime utc) {
+  SystemTime t;
+  if (!UtcToLocal(utc, &t)) return DecimalText(utc);
+  return DecimalText(t.year) + u"-" + TwoDigits(t.month) + u"-" + TwoDigits(t.day) + u"T" +
+         TwoDigits(t.hour) + u":" + TwoDigits(t.minute) + u":" + TwoDigits(t.second);
+}
+
+// `*` when every value from `lower` to `upper` is allowed, else the values.
+Text CronFieldText(uint64_t set, uint32_t lower, uint32_t upper) {
+  uint64_t all = 0;
+  for (uint32_t v = lower; v <= upper; ++v) all |= uint64_t{1} << v;
+  if ((set & all) == all) return u"*";
+  Text text;
+  for (uint32_t v = 0; v < 64; ++v) {
+    if ((set >> v & 1) == 0) continue;
+    if (!text.empty()) text += u',';
+    text += Unsigned(v);
+  }
+  return text;
+}
+
+Text CronText(const CronSpec& cron) {
+  return CronFieldText(cron.minutes, 0, 59) + u" " + CronFieldText(cron.hours, 0, 23) + u" " +
+         CronFieldText(cron.days, 1, 31) + u" " + CronFieldText(cron.months, 1, 12) + u" " +
+         CronFieldText(cron.weekdays, 0, 6);
+}
+
+Text TaskName(const Configuration& config, int32_t index) {
+  if (index < 0 || static_cast<uint32_t>(index) >= config.TaskCount) return Text();
+  return config.TaskTable[index].name;
+}
+
+}  // namespace
+
+Text StepListing(const Step& step) {
+  const uint32_t target = step.code & StepTargetMask;
+  if (step.code & StepFlow) {
+    const uint32_t op = (step.code & StepOpMask) >> StepOpShift;
+    if (op == OpJump) return u"jump " + Unsigned(target);
+    return Text(u"if ") + (step.code & StepUseResult ? u"result " : u"errorlevel ") +
+           OperatorText(op) + u" " + Unsigned(static_cast<uint32_t>(step.argument)) + u" else " +
+           Unsigned(target);
+  }
+  if (step.code >= static_cast<uint32_t>(kKeywordCount)) return u"? " + Unsigned(step.code);
+  const Keyword& row = KeywordTable[step.code];
+  Text text = Widen(row.name);
+  if (step.code == kKwAppPassword) return text + u" (hidden)";
+  switch (row.kind) {
+    case ArgNumber:
+      return text + u" " + DecimalText(static_cast<int32_t>(static_cast<uint32_t>(step.argument)));
+    case ArgNumberPair:
+      return text + u" " + Unsigned(step.argument & 0xFFFF) + u"," + Unsigned(step.argument >> 16 & 0xFFFF);
+    case ArgChar:
+      return text + u" " + static_cast<char16_t>(step.argument);
+    case ArgString:
+    case ArgText:
+      if (step.argument == 0) return text;
+      return text + u" " + Quoted(reinterpret_cast<const char16_t*>(step.argument));
+    default:
+      return text;
+  }
+}
+
+Text ConfigurationListing(const Configuration& config) {
+  Text out = u"waitthreads " + Unsigned(config.WaitThreads) + u"\n";
+  if (config.SpecialTaskSlots[0] >= 0) {
+    out += u"onstart '" + TaskName(config, config.SpecialTaskSlots[0]) + u"'\n";
+  }
+  for (uint32_t i = 0; i < config.TaskCount; ++i) {
+    const Task& task = config.TaskTable[i];
+    out += u"task " + Unsigned(i) + u" '" + task.name + u"'";
+    if (task.flags & LogStart) out += u" logstart";
+    if (task.flags & LogEnd) out += u" logend";
+    out += u"\n";
+    for (uint32_t s = 0; s < task.step_count; ++s) {
+      out += u"  " + Unsigned(s) + u" " + StepListing(task.steps[s]) + u"\n";
+    }
+  }
+  for (uint32_t i = 0; i < config.JobCount; ++i) {
+    const Job& job = config.JobTable[i];
+    out += u"job " + Unsigned(i) + u" task '" + TaskName(config, job.task) + u"' start " +
+           (job.start != 0 ? LocalTimeText(job.start) : u"none") + u" period " +
+           (job.period != 0 ? Unsigned(static_cast<uint64_t>(job.period / kTicksPerSecond)) : u"none") +
+           u" cron " + (job.flags & HasCron ? CronText(job.cron) : u"none") + u" resume " +
+           (job.flags & ResumeForRun ? u"on" : u"off") + u"\n";
+  }
+  return out;
+}
+
+}  // namespace tovrin

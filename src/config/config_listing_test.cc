@@ -1,0 +1,82 @@
+#include "config/config_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "config/config_testing.h"
+#include "config/configuration.h"
+
+namespace tovrin {
+namespace {
+
+class ConfigListingTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeConfiguration(); }
+};
+
+TEST_F(ConfigListingTest, EveryStepFormAndJobField) {
+  ASSERT_EQ(testing::ReadConfigurationText(
+                u"waitthreads 2\n"
+                u"task Main {\n"
+                u"logend on\n"
+                u"appuser admin\n"
+                u"apppassword s3cret\n"
+                u"apppassword\n"
+                u"runapp \"C:\\Program Files\\x.exe\" /q\n"
+                u"runapp\n"
+                u"writetolog tab\\u0009bell\\u0007del\\u007f\\nend\n"
+                u"if errorlevel != 0\n"
+                u"  beep 440,200\n"
+                u"else\n"
+                u"  setvolume -5\n"
+                u"endif\n"
+                u"if result <= 3\n"
+                u"  ejectdevice E\n"
+                u"endif\n"
+                u"goto out\n"
+                u"closelogfile\n"
+                u":out\n"
+                u"exit\n"
+                u"}\n"
+                u"onstarthalvo {\nlogstart off\nsleep 100\n}\n"
+                u"job {\ntask main\ncrontime 0 12 * * *\n}\n"
+                u"job {\ntask main\ncrontime */20 0-23 1,15 12,1 6,0\nperiod 90\nresumeforrun off\n}\n"
+                u"job {\ntask onstarthalvo\nperiod 60\n}\n"),
+            std::vector<Text>{});
+  EXPECT_EQ(ConfigurationListing(TheConfiguration),
+            Text(u"waitthreads 2\n"
+                 u"onstart 'onstarthalvo'\n"
+                 u"task 0 'main' logstart logend\n"
+                 u"  0 appuser \"admin\"\n"
+                 u"  1 apppassword (hidden)\n"
+                 u"  2 apppassword (hidden)\n"
+                 u"  3 runapp \"\\\"C:\\\\Program Files\\\\x.exe\\\" /q\"\n"
+                 u"  4 runapp\n"
+                 u"  5 writetolog \"tab\\tbell\\x07del\\x7f\\r\\nend\"\n"
+                 u"  6 if errorlevel != 0 else 9\n"
+                 u"  7 beep 440,200\n"
+                 u"  8 jump 10\n"
+                 u"  9 setvolume -5\n"
+                 u"  10 if result <= 3 else 12\n"
+                 u"  11 ejectdevice E\n"
+                 u"  12 jump 14\n"
+                 u"  13 closelogfile\n"
+                 u"  14 jump 65534\n"
+                 u"task 1 'onstarthalvo'\n"
+                 u"  0 sleep 100\n"
+                 u"job 0 task 'main' start none period none cron 0 12 * * * resume on\n"
+                 u"job 1 task 'main' start none period 90 cron 0,20,40 * 1,15 1,12 0,6 resume off\n"
+                 u"job 2 task 'onstarthalvo' start none period 60 cron none resume on\n"));
+}
+
+TEST_F(ConfigListingTest, StartTimeInLocalTime) {
+  ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\njob {\ntask a\nstarttime 2031-08-09 07:08:09\n}\n"),
+            std::vector<Text>{});
+  EXPECT_EQ(ConfigurationListing(TheConfiguration),
+            Text(u"waitthreads 0\ntask 0 'a' logstart\n  0 jump 65534\n"
+                 u"job 0 task 'a' start 2031-08-09T07:08:09 period none cron none resume on\n"));
+}
+
+}  // namespace
+}  // namespace tovrin

@@ -1,0 +1,10 @@
+#include "config/config_text.h"
+
+namespace tovrin {
+
+Text ConfigurationText(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE") return TextFromUtf16Le(bytes);
+  return TextFromUtf8(bytes);
+}
+
+}  // namespace tovrin

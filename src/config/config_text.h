@@ -1,0 +1,25 @@
+// How the bytes of the configuration file become its text. On Windows the
+// file is UTF-16LE; on Linux it is UTF-16LE when it begins with the
+// byte-order mark FF FE and UTF-8 otherwise, so that any editor will do.
+#pragma once
+
+#include <string_view>
+
+#include "base/text.h"
+
+namespace tovrin {
+
+/// Returns the text of a configuration file read as `bytes`, decoded as
+/// this platform reads configuration files. A zero unit in it ends the text
+/// for the reader.
+Text ConfigurationText(std::string_view bytes);
+
+/// Returns UTF-16LE bytes as text; an odd last byte is dropped and a
+/// byte-order mark is kept (the reader skips it as a blank).
+Text TextFromUtf16Le(std::string_view bytes);
+
+/// Returns UTF-8 bytes as text, without a leading byte-order mark; an
+/// invalid sequence becomes U+FFFD.
+Text TextFromUtf8(std::string_view bytes);
+
+}  // namespace tovrin

@@ -1,0 +1,79 @@
+// How the file's bytes become statements: encodings, line ends, byte-order
+// marks and the end of the text.
+#include "config/config_text.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "config/config_listing.h"
+#include "config/config_testing.h"
+#include "config/configuration.h"
+
+namespace tovrin {
+namespace {
+
+using testing::ReadConfigurationBytes;
+using testing::Utf16LeFileBytes;
+
+class ConfigTextTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeConfiguration(); }
+
+  // The listing of what `bytes` compile into; nothing may be reported.
+  Text Compiled(const std::string& bytes) {
+    EXPECT_EQ(ReadConfigurationBytes(bytes), std::vector<Text>{});
+    const Text listing = ConfigurationListing(TheConfiguration);
+    FreeConfiguration();
+    return listing;
+  }
+};
+
+TEST(ConfigTextDecoding, Utf16LeAndUtf8) {
+  EXPECT_EQ(TextFromUtf16Le(std::string("\xFF\xFEt\0\xE9\0\x3D\xD8\x00\xDE!", 11)),
+            Text(u"\uFEFFt\u00E9\U0001F600")) << "the odd last byte is dropped, the mark kept";
+  EXPECT_EQ(TextFromUtf8("\xEF\xBB\xBFt\xC3\xA9\xF0\x9F\x98\x80"), Text(u"t\u00E9\U0001F600"));
+  EXPECT_EQ(TextFromUtf8("a\xFF" "b\xC3"), Text(u"a\uFFFDb\uFFFD"));
+  EXPECT_EQ(TextFromUtf8("\xEF\xBB\xBF\xEF\xBB\xBFx"), Text(u"\uFEFFx")) << "only one mark is removed";
+}
+
+TEST_F(ConfigTextTest, LineEndsAllReadTheSame) {
+  const Text lf = Compiled(Utf16LeFileBytes(u"waitthreads 2\ntask a {\nrunapp x \nif result 1\nendif\n}\njob {\ntask a\nperiod 5\n}"));
+  EXPECT_EQ(Compiled(Utf16LeFileBytes(
+                u"waitthreads 2\r\ntask a {\r\nrunapp x \r\nif result 1\r\nendif\r\n}\r\njob {\r\ntask a\r\nperiod 5\r\n}\r\n")),
+            lf);
+  EXPECT_EQ(Compiled(Utf16LeFileBytes(
+                u"\t waitthreads\t2\n\n  task a\u00A0{\n runapp\u00A0x\n   if result 1 \t\r\nendif\n}\njob {\ntask a\nperiod 5\n}\n")),
+            lf);
+  EXPECT_EQ(lf, Text(u"waitthreads 2\ntask 0 'a' logstart\n  0 runapp \"x\"\n  1 if result >= 1 else 2\n"
+                     u"job 0 task 'a' start none period 5 cron none resume on\n"));
+}
+
+TEST_F(ConfigTextTest, ByteOrderMarksAreBlanksWhereAStatementBegins) {
+  EXPECT_EQ(Compiled(Utf16LeFileBytes(u"\uFEFFwaitthreads 2\n\uFEFF \uFEFFtask a {\nexit\n}\n")),
+            Text(u"waitthreads 2\ntask 0 'a' logstart\n  0 jump 65534\n"));
+}
+
+TEST_F(ConfigTextTest, AZeroUnitEndsTheText) {
+  EXPECT_EQ(Compiled(Utf16LeFileBytes(Text(u"waitthreads 2\n") + u'\0' + u"waitthreads 3\n")),
+            Text(u"waitthreads 2\n"));
+}
+
+TEST_F(ConfigTextTest, AnOddLastByteIsDropped) {
+  EXPECT_EQ(Compiled(Utf16LeFileBytes(u"waitthreads 2") + "7"), Text(u"waitthreads 2\n"));
+}
+
+TEST(ExampleConfiguration, BothEncodingsHoldTheSameText) {
+  const std::string utf8 = testing::ReadBytes(TOVRIN_SOURCE_DIR "/examples/halvo.conf");
+  const std::string utf16 = testing::ReadBytes(TOVRIN_SOURCE_DIR "/examples/halvo-utf16.conf");
+  ASSERT_FALSE(utf8.empty());
+  Text expected = u"\uFEFF";
+  for (const char16_t unit : TextFromUtf8(utf8)) {
+    if (unit == u'\n') expected += u'\r';
+    expected += unit;
+  }
+  EXPECT_TRUE(TextFromUtf16Le(utf16) == expected) << "halvo-utf16.conf is halvo.conf in UTF-16LE with CR LF";
+}
+
+}  // namespace
+}  // namespace tovrin

@@ -1,0 +1,219 @@
+#include "config/decode_argument.h"
+
+#include "base/local_time.h"
+#include "config/config_heap.h"
+#include "config/parse_integer.h"
+#include "config/report.h"
+#include "config/task_compiler.h"
+
+namespace tovrin {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsInlineBlank(char16_t c) { return c == 32 || c == 9 || c == 160; }
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int Digits(const char16_t* text, int count) {
+  int value = 0;
+  for (int i = 0; i < count; ++i) value = value * 10 + (text[i] - u'0');
+  return value;
+}
+
+// An owned copy of the value for a step, or none for an empty value; false
+// when memory is short (reported).
+bool CopyValue(ReaderState& state, uintptr_t* argument) {
+  *argument = 0;
+  if (state.value_length == 0) return true;
+  char16_t* copy = NewOwnedText(state.value, state.value_length);
+  if (copy == nullptr) {
+    ReportNoMemory(state.Word());
+    return false;
+  }
+  *argument = reinterpret_cast<uintptr_t>(copy);
+  return true;
+}
+
+void DecodeNumber(int keyword, ReaderState& state) {
+  const Keyword& row = KeywordTable[keyword];
+  const int32_t n = ParseInteger(state.value);
+  if ((row.flags & Setting) == 0) {
+    AppendStep(keyword, static_cast<uint32_t>(n), 0, state);
+  } else if (row.parameter == 0) {  // waitthreads: 0 to 24, no step
+    if (static_cast<uint32_t>(n) > 24) return ReportBadValue(state.Value());
+    TheConfiguration.WaitThreads = static_cast<uint32_t>(n);
+  } else {  // sleep: at least 100
+    if (static_cast<uint32_t>(n) < 100) return ReportBadValue(state.Value());
+    AppendStep(keyword, static_cast<uint32_t>(n), 0, state);
+  }
+}
+
+void DecodeNumberPair(int keyword, ReaderState& state) {
+  const char16_t* end;
+  const uint32_t first = static_cast<uint32_t>(ParseInteger(state.value, &end));
+  // Any one unit separates the two numbers.
+  const uint32_t second = *end != 0 ? static_cast<uint32_t>(ParseInteger(end + 1)) : 0;
+  if ((KeywordTable[keyword].flags & Setting) && (first < 37 || first > 32767)) {
+    return ReportBadValue(state.Value());
+  }
+  AppendStep(keyword, ((second & 0xFFFF) << 16) | (first & 0xFFFF), 0, state);
+}
+
+void DecodeText(int keyword, ReaderState& state) {
+  char16_t* p = state.value;
+  while (*p != 0) {
+    if (p[0] == u'\\' && p[1] == u'n') {
+      p[0] = 13;
+      p[1] = 10;
+      p += 2;
+    } else {
+      p = DecodeEscape(p) + 1;
+    }
+  }
+  // Close up the units that decoded escapes left behind.
+  size_t kept = 0;
+  for (size_t i = 0; i < state.value_length; ++i) {
+    if (state.value[i] != kReplacement) state.value[kept++] = state.value[i];
+  }
+  const bool was_empty = state.value_length == 0;
+  state.value[kept] = 0;
+  state.value_length = kept;
+  uintptr_t argument = 0;
+  if (!was_empty) {
+    char16_t* copy = NewOwnedText(state.value, kept);
+    if (copy == nullptr) return ReportNoMemory(state.Word());
+    argument = reinterpret_cast<uintptr_t>(copy);
+  }
+  AppendStep(keyword, argument, 0, state);
+}
+
+void DecodeOnOff(int keyword, ReaderState& state) {
+  const TextView value = state.Value();
+  const bool on = value == u"on";
+  if (!on && value != u"off") return ReportBadValue(value);
+  const uint32_t bit = KeywordTable[keyword].parameter;
+  uint32_t& flags = state.Context() == CtxTask ? state.open_task.flags : state.open_job.flags;
+  flags = on ? (flags | bit) : (flags & ~bit);
+}
+
+void DecodeDateTime(ReaderState& state) {
+  const char16_t* v = state.value;
+  static constexpr int kDigitPositions[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+  bool ok = state.value_length >= 19;
+  for (int i = 0; ok && i < 14; ++i) ok = IsDigit(v[kDigitPositions[i]]);
+  FileTime utc = 0;
+  if (ok) {
+    SystemTime local;
+    local.year = static_cast<uint16_t>(Digits(v, 4));
+    local.month = static_cast<uint16_t>(Digits(v + 5, 2));
+    local.day = static_cast<uint16_t>(Digits(v + 8, 2));
+    local.hour = static_cast<uint16_t>(Digits(v + 11, 2));
+    local.minute = static_cast<uint16_t>(Digits(v + 14, 2));
+    local.second = static_cast<uint16_t>(Digits(v + 17, 2));
+    // The offset in force at that local time, so that a time written in
+    // winter for a summer date is kept as written.
+    ok = LocalToUtc(local, &utc);
+  }
+  if (!ok) return ReportBadValue(state.Value());
+  state.open_job.start = utc;
+}
+
+void DecodeSeconds(ReaderState& state) {
+  const int32_t n = ParseInteger(state.value);
+  if (n == 0) return ReportBadValue(state.Value());
+  state.open_job.period = static_cast<FileTime>(static_cast<uint32_t>(n)) * kTicksPerSecond;
+}
+
+void DecodeCondition(int keyword, ReaderState& state) {
+  const TextView value = state.Value();
+  uint32_t comparison = 0;
+  const char16_t* p = state.value;
+  if (value.substr(0, 10) == u"errorlevel") {
+    p += 10;
+  } else if (value.substr(0, 6) == u"result") {
+    p += 6;
+    comparison |= StepUseResult;
+  } else {
+    return ReportBadValue(value);
+  }
+  while (IsInlineBlank(*p)) ++p;
+  CompareOp op = OpGe;  // no operator written
+  if (p[0] == u'=' && p[1] == u'=') {
+    op = OpEq, p += 2;
+  } else if (p[0] == u'=') {
+    op = OpEq, p += 1;
+  } else if ((p[0] == u'!' && p[1] == u'=') || (p[0] == u'<' && p[1] == u'>')) {
+    op = OpNe, p += 2;
+  } else if (p[0] == u'<' && p[1] == u'=') {
+    op = OpLe, p += 2;
+  } else if (p[0] == u'<') {
+    op = OpLt, p += 1;
+  } else if (p[0] == u'>' && p[1] == u'=') {
+    op = OpGe, p += 2;
+  } else if (p[0] == u'>') {
+    op = OpGt, p += 1;
+  }
+  comparison |= static_cast<uint32_t>(op) << StepOpShift;
+  AppendStep(keyword, static_cast<uint32_t>(ParseInteger(p)), comparison, state);
+}
+
+}  // namespace
+
+char16_t* DecodeEscape(char16_t* position) {
+  if (position[0] != u'\\') return position;
+  const char16_t kind = position[1];
+  if (kind != u'u' && kind != u'U' && kind != u'x' && kind != u'X') return position;
+  uint32_t code = 0;
+  for (int i = 2; i < 6; ++i) {
+    const int digit = HexDigit(position[i]);  // a zero unit stops here too
+    if (digit < 0) return position;
+    code = code * 16 + static_cast<uint32_t>(digit);
+  }
+  if (code == 0 || code >= kReplacement) return position;
+  position[0] = static_cast<char16_t>(code);
+  for (int i = 1; i < 6; ++i) position[i] = kReplacement;
+  return position + 5;
+}
+
+void DecodeArgument(int keyword, ReaderState& state) {
+  switch (KeywordTable[keyword].kind) {
+    case ArgNone:
+      if (state.value_length != 0) return ReportBadValue(state.Value());
+      return AppendStep(keyword, 0, 0, state);
+    case ArgNumber:
+      return DecodeNumber(keyword, state);
+    case ArgNumberPair:
+      return DecodeNumberPair(keyword, state);
+    case ArgChar:
+      if (state.value_length != 1) return ReportBadValue(state.Value());
+      return AppendStep(keyword, state.value[0], 0, state);
+    case ArgString: {
+      uintptr_t argument;
+      if (CopyValue(state, &argument)) AppendStep(keyword, argument, 0, state);
+      return;
+    }
+    case ArgText:
+      return DecodeText(keyword, state);
+    case ArgOnOff:
+      return DecodeOnOff(keyword, state);
+    case ArgDateTime:
+      return DecodeDateTime(state);
+    case ArgSeconds:
+      return DecodeSeconds(state);
+    case ArgCondition:
+      return DecodeCondition(keyword, state);
+    case ArgBlock:
+    case ArgCronSpec:
+      return;  // handled by the block compiler and the job decoder
+  }
+}
+
+}  // namespace tovrin

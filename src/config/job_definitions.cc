@@ -1,0 +1,58 @@
+#include "config/job_definitions.h"
+
+#include "config/config_heap.h"
+#include "config/report.h"
+#include "sched/cron_field.h"
+
+namespace tovrin {
+
+void StartJob(ReaderState& state) { state.open_job = Job{}; }
+
+void DecodeCronTime(ReaderState& state) {
+  Job& job = state.open_job;
+  if (job.flags & HasCron) {
+    ReportAlreadyPresent(u"", state.Word());
+    return;
+  }
+  struct Field {
+    uint32_t lower;
+    uint32_t upper;
+    uint64_t set;
+  } fields[5] = {{0, 59, 0}, {0, 23, 0}, {1, 31, 0}, {1, 12, 0}, {0, 6, 0}};
+  const char16_t* p = state.value;
+  for (Field& field : fields) {
+    p = ParseCronField(p, field.lower, field.upper, &field.set);
+    if (p == nullptr) {
+      ReportBadValue(state.Value());
+      return;
+    }
+  }
+  job.cron.minutes = fields[0].set;
+  job.cron.hours = static_cast<uint32_t>(fields[1].set);
+  job.cron.days = static_cast<uint32_t>(fields[2].set);
+  job.cron.months = static_cast<uint16_t>(fields[3].set);
+  job.cron.weekdays = static_cast<uint16_t>(fields[4].set);
+  job.flags |= HasCron;
+}
+
+void CloseJob(ReaderState& state) {
+  const Job& job = state.open_job;
+  if (job.task == -1) {
+    ReportNotPresent(u"task", u"job");
+    return;
+  }
+  if (job.start == 0 && job.period == 0 && (job.flags & HasCron) == 0) {
+    ReportNotPresent(u"time", u"job");
+    return;
+  }
+  Configuration& config = TheConfiguration;
+  auto* table = static_cast<Job*>(ConfigReallocate(config.JobTable, (config.JobCount + 1) * sizeof(Job)));
+  if (table == nullptr) {
+    ReportNoMemory(u"job");
+    return;
+  }
+  config.JobTable = table;
+  table[config.JobCount++] = job;
+}
+
+}  // namespace tovrin

@@ -1,0 +1,19 @@
+// Job blocks: when a task runs. A job gets its task and its times from the
+// statements of its block and is stored in JobTable at its closing brace.
+#pragma once
+
+#include "config/reader_state.h"
+
+namespace tovrin {
+
+/// Starts the open job of a `job` block: no task, no time, ResumeForRun.
+void StartJob(ReaderState& state);
+
+/// Decodes the `crontime` value in `state` into the open job's CronSpec.
+void DecodeCronTime(ReaderState& state);
+
+/// Handles the closing brace of a job block: stores the open job in
+/// JobTable, or drops it when it lacks a task or a time.
+void CloseJob(ReaderState& state);
+
+}  // namespace tovrin

@@ -1,0 +1,92 @@
+// Jobs as they are stored: task, times, cron sets and flags.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/local_time.h"
+#include "config/config_testing.h"
+#include "config/configuration.h"
+
+namespace tovrin {
+namespace {
+
+using testing::ReadConfigurationText;
+
+constexpr TextView kTasks = u"task a {\nexit\n}\ntask b {\nexit\n}\n";
+
+class JobTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeConfiguration(); }
+
+  // Reads the two tasks and `jobs`, which must log nothing.
+  void Read(TextView jobs) {
+    EXPECT_EQ(ReadConfigurationText(Text(kTasks) + Text(jobs)), std::vector<Text>{});
+  }
+  const Job& JobAt(uint32_t i) { return TheConfiguration.JobTable[i]; }
+};
+
+FileTime Local(int year, int month, int day, int hour, int minute, int second) {
+  SystemTime t;
+  t.year = static_cast<uint16_t>(year);
+  t.month = static_cast<uint16_t>(month);
+  t.day = static_cast<uint16_t>(day);
+  t.hour = static_cast<uint16_t>(hour);
+  t.minute = static_cast<uint16_t>(minute);
+  t.second = static_cast<uint16_t>(second);
+  FileTime utc = 0;
+  EXPECT_TRUE(LocalToUtc(t, &utc));
+  return utc;
+}
+
+TEST_F(JobTest, CronJobWithResume) {
+  Read(u"job {\ntask b\ncrontime 0,30 7-9 */10 1,12 1-5 trailing text\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 1u);
+  const Job& job = JobAt(0);
+  EXPECT_EQ(job.task, 1);
+  EXPECT_EQ(job.flags, ResumeForRun | HasCron);
+  EXPECT_EQ(job.start, 0);
+  EXPECT_EQ(job.period, 0);
+  EXPECT_EQ(job.cron.minutes, (uint64_t{1} << 0) | (uint64_t{1} << 30));
+  EXPECT_EQ(job.cron.hours, 0x380u);
+  EXPECT_EQ(job.cron.days, (1u << 1) | (1u << 11) | (1u << 21) | (1u << 31));
+  EXPECT_EQ(job.cron.months, (1u << 1) | (1u << 12));
+  EXPECT_EQ(job.cron.weekdays, 0x3Eu);
+}
+
+TEST_F(JobTest, StartTimePeriodAndResume) {
+  Read(u"job {\ntask a\nstarttime 2030-06-01 12:00:00\nresumeforrun off\n}\n"
+       u"job {\ntask a\nperiod 60\nresumeforrun ON\n}\n"
+       u"job {\ntask b\nstarttime 2030/01/05T10.30.00Z\nperiod 4294967295\ntask a\n}\n"
+       u"job {\ntask b\nstarttime 2031-01-01 00:00:00\nstarttime 2030-12-24 18:00:00\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 4u);
+  EXPECT_EQ(JobAt(0).start, Local(2030, 6, 1, 12, 0, 0));
+  EXPECT_EQ(JobAt(0).period, 0);
+  EXPECT_EQ(JobAt(0).flags, 0u);
+  EXPECT_EQ(JobAt(1).start, 0);
+  EXPECT_EQ(JobAt(1).period, 600'000'000);
+  EXPECT_EQ(JobAt(1).flags, ResumeForRun);
+  EXPECT_EQ(JobAt(2).start, Local(2030, 1, 5, 10, 30, 0)) << "any separators, text after 19 ignored";
+  EXPECT_EQ(JobAt(2).period, FileTime{4294967295} * 10'000'000);
+  EXPECT_EQ(JobAt(2).task, 0) << "a later task statement replaces the earlier";
+  EXPECT_EQ(JobAt(3).start, Local(2030, 12, 24, 18, 0, 0)) << "a later starttime replaces the earlier";
+}
+
+TEST_F(JobTest, NestedTasksAndSharedTasks) {
+  Read(u"job {\ntask a\ntask {\nexit\n}\nperiod 5\n}\n"  // the nested task is stored first, then the job
+       u"job {\ntask a\nperiod 5\n}\njob {\ntask a\nperiod 6\n}\n");
+  ASSERT_EQ(TheConfiguration.TaskCount, 3u);
+  ASSERT_EQ(TheConfiguration.JobCount, 3u);
+  EXPECT_EQ(JobAt(0).task, 2) << "the nested task replaces the named one";
+  EXPECT_EQ(JobAt(1).task, 0);
+  EXPECT_EQ(JobAt(2).task, 0) << "two jobs may name the same task";
+}
+
+TEST_F(JobTest, RefusedStartTimeIsNoTime) {
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) + u"job {\ntask a\nstarttime 2030-02-30 10:00:00\n}\n"),
+            (std::vector<Text>{u"  unknow value '2030-02-30 10:00:00' in line 9",
+                               u"  don't present 'time' for job in line 10... job skipped."}));
+  EXPECT_EQ(TheConfiguration.JobCount, 0u);
+}
+
+}  // namespace
+}  // namespace tovrin
