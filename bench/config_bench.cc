@@ -1,0 +1,94 @@
+// Read rate of large configurations, from the file to the compiled tables.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/paths.h"
+#include "config/configuration.h"
+#include "log/log.h"
+
+namespace {
+
+constexpr int kLines = 100'000;
+
+// Drops the reader's log entries.
+class NullSink : public tovrin::LogSink {
+ public:
+  void Write(const char16_t*, size_t) override {}
+};
+
+// Many small tasks, each with flow control, and a job for every other task:
+// 100,000 lines in all.
+std::string ManyTasks() {
+  std::string text = "# generated\nwaitthreads 4\n";
+  int lines = 2;
+  for (int i = 0; lines + 25 <= kLines; ++i) {
+    const std::string n = std::to_string(i);
+    text += "task build" + n + " {\n"
+            "  logend on\n"
+            "  writetolog Build " + n + " started at %T, volume %v\\n\n"
+            "  runappandwaitforclose \"C:\\Program Files\\Tools\\make.exe\" -C C:\\src\\project" + n + " all\n"
+            "  if result != 0\n"
+            "    beep 440,200\n"
+            "    goto failed\n"
+            "  endif\n"
+            "  runapp notepad.exe C:\\logs\\build" + n + ".txt\n"
+            "  sleep 1000\n"
+            "  exit\n"
+            ":failed\n"
+            "  writetolog Build " + n + " failed with %r\n"
+            "}\n"
+            "job {\n"
+            "  task build" + n + "\n"
+            "  crontime */15 0-23 1,15 * 1-5\n"
+            "  period 3600\n"
+            "  resumeforrun off\n"
+            "}\n"
+            "; a comment line\n"
+            "job nightly" + n + " {\n  task {\n    sleep 100\n  }\n  starttime 2030-01-01 00:00:00\n}\n";
+    lines += 26;
+  }
+  while (lines++ < kLines) text += "\n";
+  return text;
+}
+
+// One task as long as a task may be: the worst case for a growing step array.
+std::string OneLongTask() {
+  std::string text = "task long {\n";
+  for (int i = 0; i < 65'534 / 2; ++i) text += "  if errorlevel 0\n  runapp x.exe\n  endif\n";
+  return text + "}\n";
+}
+
+void ReadFile(benchmark::State& state, const std::string& text, const char* name) {
+  const auto path = std::filesystem::temp_directory_path() / name;
+  std::ofstream(path, std::ios::binary) << text;
+  tovrin::ConfPath = path.u16string();
+  NullSink sink;
+  tovrin::OpenLogToSink(&sink);
+  for (auto _ : state) {
+    tovrin::ReadConfiguration();
+    benchmark::DoNotOptimize(tovrin::TheConfiguration.TaskCount);
+    state.PauseTiming();
+    tovrin::FreeConfiguration();
+    state.ResumeTiming();
+  }
+  tovrin::OpenLogToSink(nullptr);
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["lines/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(std::count(text.begin(), text.end(), '\n')),
+      benchmark::Counter::kIsRate);
+}
+
+void BM_Read100kLinesManyTasks(benchmark::State& state) {
+  ReadFile(state, ManyTasks(), "tovrin-bench-many.conf");
+}
+BENCHMARK(BM_Read100kLinesManyTasks)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLongestTask(benchmark::State& state) { ReadFile(state, OneLongTask(), "tovrin-bench-long.conf"); }
+BENCHMARK(BM_ReadLongestTask)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "front/check_verb.h"
+
+#include <string>
+
+#include "base/paths.h"
+#include "config/config_listing.h"
+#include "config/configuration.h"
+#include "front/module_path.h"
+#include "front/standard_output.h"
+#include "log/log.h"
+
+namespace tovrin {
+namespace {
+
+constexpr std::string_view kUsage = "usage: halvo check [-cPATH | --conf-file=PATH] [--steps]\n";
+
+// One row per option. A row with a value matches every argument that
+// begins with its name and hands the rest of the argument over; one
+// without matches the whole argument. The first row that matches wins.
+struct CheckOptionRow {
+  const char16_t* name;
+  bool takes_value;
+  bool (*apply)(TextView value, CheckOptions* options);  // false: given twice or bad
+};
+
+bool ApplyConfPath(TextView value, CheckOptions* options) {
+  if (options->conf_path) return false;
+  options->conf_path = Text(value);
+  return true;
+}
+
+bool ApplySteps(TextView, CheckOptions* options) {
+  if (options->steps) return false;
+  options->steps = true;
+  return true;
+}
+
+constexpr CheckOptionRow kCheckOptionRows[] = {
+    {u"--steps", false, ApplySteps},
+    {u"--conf-file=", true, ApplyConfPath},
+    {u"-c", true, ApplyConfPath},
+};
+
+// Prints every log entry as one line: the entry's time stamp and text,
+// without the separator that goes before entries in the log file.
+class EntryPrinter : public LogSink {
+ public:
+  void Write(const char16_t* units, size_t count) override { entry_.append(units, count); }
+  void EndEntry() override {
+    TextView entry = entry_;
+    const TextView separator = LogEntrySeparator();
+    if (entry.substr(0, separator.size()) == separator) entry.remove_prefix(separator.size());
+    WriteStandardOutput(Utf16ToUtf8(entry) + "\n");
+    entry_.clear();
+    ++entries_;
+  }
+  int entries() const { return entries_; }
+
+ private:
+  Text entry_;
+  int entries_ = 0;
+};
+
+}  // namespace
+
+bool ParseCheckOptions(const std::vector<Text>& arguments, CheckOptions* options, Text* bad) {
+  for (const Text& argument : arguments) {
+    bool matched = false;
+    for (const CheckOptionRow& row : kCheckOptionRows) {
+      const TextView name = row.name;
+      const bool match = row.takes_value ? TextView(argument).substr(0, name.size()) == name
+                                         : argument == name;
+      if (!match) continue;
+      matched = row.apply(TextView(argument).substr(name.size()), options);
+      break;
+    }
+    if (!matched) {
+      *bad = argument;
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunCheckVerb(const std::vector<Text>& arguments) {
+  CheckOptions options;
+  Text bad;
+  if (!ParseCheckOptions(arguments, &options, &bad)) {
+    WriteStandardError("halvo check: bad option '" + Utf16ToUtf8(bad) + "'\n");
+    WriteStandardError(kUsage);
+    return kCheckBadOption;
+  }
+  if (!options.conf_path) {
+    options.conf_path = ModulePathWithExtension(u".conf");
+    if (!options.conf_path) return kCheckNoPath;
+  }
+
+  const std::optional<Text> saved_path = ConfPath;
+  ConfPath = options.conf_path;
+  EntryPrinter printer;
+  OpenLogToSink(&printer);
+  const bool read = ReadConfiguration();
+  OpenLogToSink(nullptr);
+  ConfPath = saved_path;
+
+  if (read && options.steps) WriteStandardOutput(Utf16ToUtf8(ConfigurationListing(TheConfiguration)));
+  FreeConfiguration();
+  // A clean read logs exactly its first and its last line.
+  return read && printer.entries() == 2 ? kCheckClean : kCheckReported;
+}
+
+}  // namespace tovrin

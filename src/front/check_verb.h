@@ -1,0 +1,33 @@
+// `halvo check`: reads the configuration as the service would and shows
+// what the reader reported and, on request, what was compiled.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "base/text.h"
+
+namespace tovrin {
+
+/// The options of the check verb.
+struct CheckOptions {
+  std::optional<Text> conf_path;  // -cPATH or --conf-file=PATH
+  bool steps = false;             // --steps
+};
+
+/// Fills `options` from the arguments after "check"; false when one is not
+/// an option of the verb or is given twice (`*bad` receives it).
+bool ParseCheckOptions(const std::vector<Text>& arguments, CheckOptions* options, Text* bad);
+
+/// Exit codes of the check verb.
+inline constexpr int kCheckClean = 0;       // read, nothing reported
+inline constexpr int kCheckBadOption = 1;   // a bad option; usage on standard error
+inline constexpr int kCheckNoPath = 2;      // the default path cannot be had
+inline constexpr int kCheckReported = 3;    // not read, or something reported
+
+/// Runs the check verb with the arguments after "check": the reader's log
+/// entries on standard output, one a line, then the listing with --steps.
+/// Returns one of the exit codes above.
+int RunCheckVerb(const std::vector<Text>& arguments);
+
+}  // namespace tovrin
