@@ -145,21 +145,20 @@ void DecodeCondition(int keyword, ReaderState& state) {
     return ReportBadValue(value);
   }
   while (IsInlineBlank(*p)) ++p;
-  CompareOp op = OpGe;  // no operator written
-  if (p[0] == u'=' && p[1] == u'=') {
-    op = OpEq, p += 2;
-  } else if (p[0] == u'=') {
-    op = OpEq, p += 1;
-  } else if ((p[0] == u'!' && p[1] == u'=') || (p[0] == u'<' && p[1] == u'>')) {
-    op = OpNe, p += 2;
-  } else if (p[0] == u'<' && p[1] == u'=') {
-    op = OpLe, p += 2;
-  } else if (p[0] == u'<') {
-    op = OpLt, p += 1;
-  } else if (p[0] == u'>' && p[1] == u'=') {
-    op = OpGe, p += 2;
-  } else if (p[0] == u'>') {
-    op = OpGt, p += 1;
+  // The longest operator that matches; none written means ">=".
+  static constexpr struct {
+    char16_t text[3];
+    CompareOp op;
+  } kOperators[] = {{u"==", OpEq}, {u"!=", OpNe}, {u"<>", OpNe}, {u"<=", OpLe}, {u">=", OpGe},
+                    {u"=", OpEq},  {u"<", OpLt},  {u">", OpGt}};
+  CompareOp op = OpGe;
+  for (const auto& candidate : kOperators) {
+    const TextView text = candidate.text;
+    if (TextView(p).substr(0, text.size()) == text) {
+      op = candidate.op;
+      p += text.size();
+      break;
+    }
   }
   comparison |= static_cast<uint32_t>(op) << StepOpShift;
   AppendStep(keyword, static_cast<uint32_t>(ParseInteger(p)), comparison, state);
