@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "exec/sleep_command.h"
+
 namespace tovrin {
 
 // Handlers of commands that this build does not carry yet are null; the
@@ -37,7 +39,7 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"runappandwaitforinputidle", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
     {"setvolume", nullptr, -1, ArgNumber, CtxTask, 0},
     {"shutdown", nullptr, -1, ArgNumber, CtxTask, 0},
-    {"sleep", nullptr, -1, ArgNumber, CtxTask | Setting, 1},
+    {"sleep", SleepCommand, -1, ArgNumber, CtxTask | Setting, 1},
     {"starttime", nullptr, -1, ArgDateTime, CtxJob, 0},
     {"suspend", nullptr, -1, ArgNumber, CtxTask, 0},
     {"task", nullptr, -1, ArgBlock, CtxTop | CtxJob | LowercaseArg, CtxTask},

@@ -1,0 +1,109 @@
+#include "exec/interpreter.h"
+
+#include <atomic>
+
+#include "base/sync.h"
+#include "exec/task_context.h"
+#include "exec/worker_pool.h"
+#include "log/log.h"
+
+namespace tovrin {
+namespace {
+
+std::atomic<const Keyword*> command_table{KeywordTable};
+
+// Set by a handler whose wait the stop ended; only its own thread reads it.
+thread_local bool command_cut_short = false;
+
+const char16_t* NameOf(const Task& task) { return task.name != nullptr ? task.name : u""; }
+
+// Whether a flow step's comparison holds, so that the run goes on with the
+// next step. The values are compared as unsigned: -1 is 4294967295.
+bool Holds(uint32_t op, uint32_t value, uint32_t operand) {
+  switch (op) {
+    case OpEq: return value == operand;
+    case OpNe: return value != operand;
+    case OpGt: return value > operand;
+    case OpLt: return value < operand;
+    case OpGe: return value >= operand;
+    case OpLe: return value <= operand;
+    default: return false;  // OpJump, and the unused value 7, always jump
+  }
+}
+
+bool IsAccountRow(uint32_t index) {
+  return index == kKwAppUser || index == kKwAppDomain || index == kKwAppPassword;
+}
+
+// A command step: the account rows store their text in the context; every
+// other row runs its handler, and a row without one is a command this build
+// does not carry, which fails like any failed command.
+void RunCommand(uint32_t index, uintptr_t argument, TaskContext& context) {
+  if (index >= static_cast<uint32_t>(kKeywordCount)) {
+    context.errorlevel = 1;
+    context.result = 0;
+    return;
+  }
+  const Keyword& row = command_table.load(std::memory_order_acquire)[index];
+  if (row.handler == nullptr && IsAccountRow(index)) {
+    // The task owns the text (none for an empty value); the context borrows it.
+    const auto* text = reinterpret_cast<const char16_t*>(argument);
+    switch (row.parameter) {
+      case 0: context.appuser = text; break;
+      case 1: context.appdomain = text; break;
+      case 2: context.apppassword = text; break;
+      default: break;
+    }
+    return;
+  }
+  if ((row.flags & KeepsStatus) == 0) {
+    context.errorlevel = 1;
+    context.result = 0;
+  }
+  if (row.handler != nullptr) row.handler(context, argument);
+}
+
+bool StopRequested() {
+  Event* terminate = ThePool.TerminateEvent;
+  return terminate != nullptr && terminate->IsSignaled();
+}
+
+bool CutOff(const Task& task) {
+  LogWriter({u"  ", u"task", u" '", NameOf(task), u"' terminated"});
+  return true;
+}
+
+}  // namespace
+
+bool RunTask(const Task& task) {
+  TaskContext context;  // a fresh context for every run
+  if ((task.flags & LogStart) != 0) LogWriter({u"task", u" '", NameOf(task), u"' started."});
+  uint32_t i = 0;
+  while (i < task.step_count) {
+    if (StopRequested()) return CutOff(task);
+    const Step& step = task.steps[i];
+    if ((step.code & StepFlow) != 0) {
+      const uint32_t value = (step.code & StepUseResult) != 0 ? context.result : context.errorlevel;
+      const uint32_t op = (step.code & StepOpMask) >> StepOpShift;
+      i = Holds(op, value, static_cast<uint32_t>(step.argument)) ? i + 1 : (step.code & StepTargetMask);
+      continue;
+    }
+    command_cut_short = false;
+    RunCommand(step.code, step.argument, context);
+    if (command_cut_short) {
+      command_cut_short = false;
+      return CutOff(task);
+    }
+    ++i;
+  }
+  if ((task.flags & LogEnd) != 0) LogWriter({u"task", u" '", NameOf(task), u"' ended."});
+  return false;
+}
+
+void MarkCommandCutShort() { command_cut_short = true; }
+
+void SetCommandTable(const Keyword* table) {
+  command_table.store(table != nullptr ? table : KeywordTable, std::memory_order_release);
+}
+
+}  // namespace tovrin

@@ -1,0 +1,26 @@
+// The task interpreter: runs one compiled task's steps on the calling worker
+// thread with a fresh TaskContext, and gives up between two steps when the
+// pool is being stopped.
+#pragma once
+
+#include "config/configuration.h"
+#include "config/keywords.h"
+
+namespace tovrin {
+
+/// Runs `task` from its first step to its end on the calling thread, writing
+/// its start and end lines as its flags say. Returns true when the run was
+/// cut off because ThePool.TerminateEvent was set (its "' terminated" line is
+/// written), false after a normal end. The task is only read.
+bool RunTask(const Task& task);
+
+/// Called by a command handler on the running thread when the pool's stop cut
+/// its wait short: the run ends right after the handler as at a stop check.
+void MarkCommandCutShort();
+
+/// Makes command steps index `table` (kKeywordCount rows, kept by the caller)
+/// instead of KeywordTable; null restores KeywordTable. For tests and
+/// benchmarks that need handlers of their own; call while no task runs.
+void SetCommandTable(const Keyword* table);
+
+}  // namespace tovrin

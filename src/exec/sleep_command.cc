@@ -1,0 +1,13 @@
+#include "exec/sleep_command.h"
+
+#include "exec/interpreter.h"
+#include "exec/worker_sleep.h"
+
+namespace tovrin {
+
+void SleepCommand(TaskContext& context, uintptr_t argument) {
+  if (!WorkerSleep(static_cast<uint32_t>(argument))) MarkCommandCutShort();
+  context.errorlevel = 0;
+}
+
+}  // namespace tovrin
