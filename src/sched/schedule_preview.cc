@@ -1,0 +1,109 @@
+#include "sched/schedule_preview.h"
+
+#include "base/local_time.h"
+#include "sched/due_jobs.h"
+
+namespace tovrin {
+namespace {
+
+void AppendNumber(Text* out, int64_t value, int digits) {
+  char16_t buffer[20];
+  int length = 0;
+  do {
+    buffer[length++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value > 0 || length < digits);
+  while (length > 0) out->push_back(buffer[--length]);
+}
+
+// YYYY-MM-DDTHH:MM:SS+HH:MM for the instant `utc`.
+Text MomentText(FileTime utc) {
+  SystemTime local;
+  if (!UtcToLocal(utc, &local)) FileTimeToSystemTime(utc, &local);
+  Text text;
+  AppendNumber(&text, local.year, 4);
+  text += u'-';
+  AppendNumber(&text, local.month, 2);
+  text += u'-';
+  AppendNumber(&text, local.day, 2);
+  text += u'T';
+  AppendNumber(&text, local.hour, 2);
+  text += u':';
+  AppendNumber(&text, local.minute, 2);
+  text += u':';
+  AppendNumber(&text, local.second, 2);
+  const int64_t minutes = UtcOffsetAt(utc) / kTicksPerMinute;
+  text += minutes < 0 ? u'-' : u'+';
+  const int64_t magnitude = minutes < 0 ? -minutes : minutes;
+  AppendNumber(&text, magnitude / 60, 2);
+  text += u':';
+  AppendNumber(&text, magnitude % 60, 2);
+  return text;
+}
+
+// Reads exactly `digits` decimal digits at `*at`.
+bool ReadDigits(TextView text, size_t* at, int digits, int* value) {
+  if (*at + digits > text.size()) return false;
+  *value = 0;
+  for (int i = 0; i < digits; ++i) {
+    const char16_t c = text[*at + i];
+    if (c < u'0' || c > u'9') return false;
+    *value = *value * 10 + (c - u'0');
+  }
+  *at += digits;
+  return true;
+}
+
+bool ReadChar(TextView text, size_t* at, char16_t expected) {
+  if (*at >= text.size() || text[*at] != expected) return false;
+  ++*at;
+  return true;
+}
+
+}  // namespace
+
+std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, FileTime from) {
+  std::vector<Job> jobs(config.JobTable, config.JobTable + config.JobCount);
+  std::vector<Text> lines;
+  FileTime now = from;
+  DueList list;
+  while (lines.size() < count) {
+    const FileTime due = SelectDue(jobs.data(), static_cast<uint32_t>(jobs.size()), now, &list);
+    if (list.count == 0) break;
+    Text line = MomentText(due);
+    for (uint32_t i = 0; i < list.count; ++i) {
+      line += u'\t';
+      const int32_t task = jobs[list.jobs[i]].task;
+      if (task >= 0 && static_cast<uint32_t>(task) < config.TaskCount &&
+          config.TaskTable[task].name != nullptr) {
+        line += config.TaskTable[task].name;
+      }
+    }
+    lines.push_back(std::move(line));
+    now = due + kDueMargin;  // as NextDueTime after the dispatch
+  }
+  return lines;
+}
+
+bool ParseLocalDateTime(TextView text, FileTime* utc) {
+  int year, month, day, hour, minute, second;
+  size_t at = 0;
+  if (!ReadDigits(text, &at, 4, &year) || !ReadChar(text, &at, u'-') ||
+      !ReadDigits(text, &at, 2, &month) || !ReadChar(text, &at, u'-') ||
+      !ReadDigits(text, &at, 2, &day) || !ReadChar(text, &at, u'T') ||
+      !ReadDigits(text, &at, 2, &hour) || !ReadChar(text, &at, u':') ||
+      !ReadDigits(text, &at, 2, &minute) || !ReadChar(text, &at, u':') ||
+      !ReadDigits(text, &at, 2, &second) || at != text.size()) {
+    return false;
+  }
+  SystemTime local;
+  local.year = static_cast<uint16_t>(year);
+  local.month = static_cast<uint16_t>(month);
+  local.day = static_cast<uint16_t>(day);
+  local.hour = static_cast<uint16_t>(hour);
+  local.minute = static_cast<uint16_t>(minute);
+  local.second = static_cast<uint16_t>(second);
+  return LocalToUtc(local, utc);
+}
+
+}  // namespace tovrin
