@@ -12,4 +12,11 @@ std::optional<Text> ExecutablePath() {
   return Utf8ToUtf16(std::string_view(buffer, static_cast<size_t>(length)));
 }
 
+size_t ExtensionStart(TextView path) {
+  const size_t slash = path.rfind(u'/');
+  const size_t name = slash == TextView::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind(u'.');
+  return dot == TextView::npos || dot < name ? path.size() : dot;
+}
+
 }  // namespace tovrin

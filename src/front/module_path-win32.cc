@@ -13,4 +13,9 @@ std::optional<Text> ExecutablePath() {
   return Text(reinterpret_cast<const char16_t*>(buffer), length);
 }
 
+size_t ExtensionStart(TextView path) {
+  const size_t dot = path.rfind(u'.');
+  return dot == TextView::npos ? 0 : dot;
+}
+
 }  // namespace tovrin

@@ -5,8 +5,7 @@ namespace tovrin {
 std::optional<Text> ModulePathWithExtension(TextView extension) {
   std::optional<Text> path = ExecutablePath();
   if (!path) return std::nullopt;
-  const size_t dot = path->rfind(u'.');
-  path->resize(dot == Text::npos ? 0 : dot);
+  path->resize(ExtensionStart(*path));
   path->append(extension);
   return path;
 }

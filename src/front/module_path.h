@@ -13,9 +13,14 @@ namespace tovrin {
 /// cannot be read or does not fit the platform's path buffer.
 std::optional<Text> ExecutablePath();
 
-/// Returns the executable's path with its extension replaced by `extension`:
-/// everything from the last '.' on (the search does not stop at folder
-/// separators; with no '.' the whole path) becomes `extension`.
+/// Returns the executable's path with its extension replaced by `extension`.
 std::optional<Text> ModulePathWithExtension(TextView extension);
+
+/// Returns where the extension of the executable's `path` begins, the
+/// part that ModulePathWithExtension replaces. Windows: the last '.' of the
+/// whole path (the search does not stop at folder separators), or 0 when
+/// there is none. Linux, where programs rarely have an extension and folder
+/// names often hold a '.': the last '.' of the file name, or the end.
+size_t ExtensionStart(TextView path);
 
 }  // namespace tovrin

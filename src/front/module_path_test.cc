@@ -10,8 +10,7 @@ TEST(ModulePath, ReplacesTheExtensionOfTheRunningExecutable) {
   ASSERT_TRUE(exe);
   const std::optional<Text> conf = ModulePathWithExtension(u".conf");
   ASSERT_TRUE(conf);
-  const size_t dot = exe->rfind(u'.');
-  EXPECT_EQ(*conf, (dot == Text::npos ? Text() : exe->substr(0, dot)) + u".conf");
+  EXPECT_EQ(*conf, exe->substr(0, ExtensionStart(*exe)) + u".conf");
 }
 
 }  // namespace
