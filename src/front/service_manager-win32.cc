@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
 
 #include "front/service_manager.h"
 
@@ -13,11 +13,30 @@ constexpr wchar_t kCaption[] = L"tovrin";
 
 const wchar_t* Native(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
+bool ServiceKeyExists() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\halvoScheduler", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
 }  // namespace
 
 bool RegisterService(const Text& command_line) {
   SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
   if (manager == nullptr) return false;
+  // Some service managers replace an existing registration instead of
+  // refusing it, and may not yet find one just made: installing twice must
+  // fail and keep the first registration, so its key is looked for as well.
+  SC_HANDLE existing = OpenServiceW(manager, kKeyName, SERVICE_QUERY_STATUS);
+  if (existing != nullptr || ServiceKeyExists()) {
+    if (existing != nullptr) CloseServiceHandle(existing);
+    CloseServiceHandle(manager);
+    return false;
+  }
   SC_HANDLE service = CreateServiceW(manager, kKeyName, kDisplayName,
                                      GENERIC_EXECUTE | SERVICE_STOP | SERVICE_START,
                                      SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
@@ -70,16 +89,19 @@ void ControlInstalledService(uint32_t access) {
 }
 
 void ShowMessage(TextView text, MessageKind kind) {
+  // An administrator at a console (or a script) reads the outcome there at
+  // once; the box follows for the desktop, and may not be shown at all where
+  // there is none.
+  HANDLE error_stream = GetStdHandle(STD_ERROR_HANDLE);
+  if (error_stream != nullptr && error_stream != INVALID_HANDLE_VALUE &&
+      GetFileType(error_stream) != FILE_TYPE_UNKNOWN) {
+    const std::string bytes = Utf16ToUtf8(text) + "\r\n";
+    DWORD written = 0;
+    WriteFile(error_stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
   const Text copy(text);
   const UINT flags = MB_SETFOREGROUND | (kind == MessageKind::kFailure ? MB_ICONERROR : MB_ICONINFORMATION);
-  // Without a desktop the box cannot be shown; the outcome then goes to the
-  // standard error stream so that it is never lost.
-  if (MessageBoxW(nullptr, Native(copy), kCaption, flags) <= 0) {
-    const std::string bytes = Utf16ToUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fputs("\n", stderr);
-    std::fflush(stderr);
-  }
+  MessageBoxW(nullptr, Native(copy), kCaption, flags);
 }
 
 }  // namespace tovrin
