@@ -1,0 +1,78 @@
+// On Linux "srv" runs the service in the foreground: ServiceMain on a thread
+// of its own, while the main thread turns SIGTERM and SIGINT into the stop
+// control (SIGHUP is ignored) and waits for the service to end.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <systemd/sd-daemon.h>
+#include <unistd.h>
+
+#include "base/sync.h"
+#include "service/service_host.h"
+#include "service/service_main.h"
+
+namespace tovrin {
+namespace {
+
+struct ServiceRun {
+  Event ended{Event::Mode::kManualReset, false};
+};
+
+void RunService(void* raw) {
+  ServiceMain();
+  static_cast<ServiceRun*>(raw)->ended.Set();
+}
+
+}  // namespace
+
+bool RunServiceDispatcher() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  // Blocked before any thread exists, so every thread inherits the mask and
+  // the signals arrive only through the signalfd below.
+  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return false;
+  const int signal_fd = signalfd(-1, &signals, SFD_CLOEXEC);
+  if (signal_fd < 0) return false;
+
+  ServiceRun run;
+  Thread service;
+  uint32_t id;
+  if (!run.ended.valid() || !service.Start(RunService, &run, &id)) {
+    close(signal_fd);
+    return false;
+  }
+  pollfd fds[2] = {{static_cast<int>(run.ended.native_handle()), POLLIN, 0},
+                   {signal_fd, POLLIN, 0}};
+  for (;;) {
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[0].revents & POLLIN) break;
+    if (fds[1].revents & POLLIN) {
+      signalfd_siginfo info;
+      if (read(signal_fd, &info, sizeof info) == sizeof info &&
+          (info.ssi_signo == SIGTERM || info.ssi_signo == SIGINT)) {
+        ServiceControlHandler(kControlStop);
+      }
+    }
+  }
+  Thread* threads[1] = {&service};
+  Thread::WaitAll(threads, 1, kInfinite);
+  service.Close();
+  close(signal_fd);
+  return true;
+}
+
+bool RegisterServiceControlHandler() { return true; }
+
+void ReportServiceStatus(uint32_t state) {
+  // sd_notify does nothing unless systemd gave the process NOTIFY_SOCKET.
+  if (state == kServiceRunning) {
+    sd_notify(0, "READY=1");
+  } else if (state == kServiceStopPending) {
+    sd_notify(0, "STOPPING=1");
+  }
+}
+
+}  // namespace tovrin

@@ -1,0 +1,173 @@
+#include "service/service_main.h"
+
+#include <atomic>
+#include <memory>
+
+#include "base/local_time.h"
+#include "base/sync.h"
+#include "config/configuration.h"
+#include "exec/worker_pool.h"
+#include "log/log.h"
+#include "sched/due_jobs.h"
+#include "sched/wake_timer.h"
+#include "service/service_host.h"
+
+namespace tovrin {
+namespace {
+
+// Shared by the service thread and the control handler's thread; a later
+// report replaces an earlier one.
+std::atomic<uint32_t> current_state{kServiceStartPending};
+
+// Set by the control handler on stop or shutdown; never reset while it lives.
+std::atomic<Event*> stop_event{nullptr};
+
+constexpr uint32_t kNoMoreJobsPauseMs = 19'000;
+constexpr uint32_t kWorkerStopTimeoutMs = 5'000;
+
+void Report(uint32_t state) {
+  current_state.store(state);
+  ReportServiceStatus(state);
+}
+
+// The process-wide objects, made in this order and closed in this order.
+struct ServiceObjects {
+  std::unique_ptr<Event> stop;
+  std::unique_ptr<WakeTimer> due_timer;
+  std::unique_ptr<Event> terminate;
+  std::unique_ptr<Event> work;
+  std::unique_ptr<Event> hand_off;
+  std::unique_ptr<Lock> pool_lock;
+
+  bool Create() {
+    stop = std::make_unique<Event>(Event::Mode::kManualReset, false);
+    if (!stop->valid()) return false;
+    due_timer = std::make_unique<WakeTimer>();
+    if (!due_timer->valid()) return false;
+    terminate = std::make_unique<Event>(Event::Mode::kManualReset, false);
+    if (!terminate->valid()) return false;
+    work = std::make_unique<Event>(Event::Mode::kAutoReset, false);
+    if (!work->valid()) return false;
+    hand_off = std::make_unique<Event>(Event::Mode::kAutoReset, true);
+    if (!hand_off->valid()) return false;
+    pool_lock = std::make_unique<Lock>(3000);
+    return pool_lock->valid();
+  }
+
+  void Close() {
+    stop_event.store(nullptr);
+    stop.reset();
+    due_timer.reset();
+    terminate.reset();
+    work.reset();
+    hand_off.reset();
+    pool_lock.reset();
+  }
+};
+
+void InstallPoolObjects(ServiceObjects& objects) {
+  ThePool.TerminateEvent = objects.terminate.get();
+  ThePool.WorkEvent = objects.work.get();
+  ThePool.HandOffEvent = objects.hand_off.get();
+  ThePool.PoolLock = objects.pool_lock.get();
+}
+
+void RemovePoolObjects() {
+  ThePool.TerminateEvent = nullptr;
+  ThePool.WorkEvent = nullptr;
+  ThePool.HandOffEvent = nullptr;
+  ThePool.PoolLock = nullptr;
+}
+
+void DispatchDueJobs(const DueList& due) {
+  for (uint32_t i = 0; i < due.count; ++i) {
+    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task));
+  }
+}
+
+// Waits for due moments and dispatches until a stop or no job is left.
+void RunMainLoop(ServiceObjects& objects, DueList& due) {
+  Waitable* pair[2] = {objects.stop.get(), objects.due_timer.get()};
+  for (;;) {
+    if (WaitAny(pair, 2, kInfinite) != 1) return;
+    if (CurrentUtc() < NextDueTime) {
+      // Signalled before the due moment: arm again for the same moment.
+      SelectDueJobs(*objects.due_timer, due, false);
+      continue;
+    }
+    DispatchDueJobs(due);
+    SelectDueJobs(*objects.due_timer, due, true);
+    if (due.count == 0) {
+      SleepMs(kNoMoreJobsPauseMs);
+      LogWriter({u"No more jobs."});
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ServiceControlHandler(uint32_t control) {
+  const bool stop = control == kControlStop || control == kControlShutdown;
+  Report(stop ? kServiceStopPending : kServiceRunning);
+  if (stop) {
+    Event* event = stop_event.load();
+    if (event != nullptr) event->Set();
+  }
+}
+
+void ServiceMain() {
+  current_state.store(kServiceStartPending);
+  ServiceObjects objects;
+  if (!RegisterServiceControlHandler() || !objects.Create()) {
+    Report(kServiceStopped);
+    objects.Close();
+    return;
+  }
+  stop_event.store(objects.stop.get());
+  InstallPoolObjects(objects);
+  Report(kServiceRunning);
+
+  OpenLog();
+  LogWriter({u"Starting ", u"halvo", u"... "});
+  ReadConfiguration();
+  StartIdleWorkers();
+  LogWriter({u"Started."});
+  const int32_t on_start = TheConfiguration.SpecialTaskSlots[0];
+  if (on_start >= 0) DispatchTask(static_cast<uint32_t>(on_start));
+
+  DueList due;
+  NextDueTime = 0;
+  SelectDueJobs(*objects.due_timer, due, true);
+  if (due.count == 0) {
+    LogWriter({u"No more jobs."});
+  } else {
+    RunMainLoop(objects, due);
+  }
+
+  Report(kServiceStopPending);
+  LogWriter({u"Stopping ", u"halvo", u"... "});
+  // A worker that could not be ended may still read its task and poll the
+  // pool's events, or may have died holding the heap's lock: the
+  // configuration and the pool's objects then go with the process.
+  if (StopAllWorkers(kWorkerStopTimeoutMs)) {
+    objects.Close();
+    RemovePoolObjects();
+    FreeConfiguration();
+  } else {
+    stop_event.store(nullptr);
+    objects.stop.reset();
+    objects.due_timer.reset();
+    objects.terminate.release();
+    objects.work.release();
+    objects.hand_off.release();
+    objects.pool_lock.release();
+  }
+  if (IsLogOpen()) {
+    LogWriter({u"Stopped."});
+    CloseLog();
+  }
+  Report(kServiceStopped);
+}
+
+}  // namespace tovrin

@@ -1,0 +1,40 @@
+# Shared by the end-to-end scripts: a scratch folder, checks and a summary.
+set -u
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tovrin-e2e.XXXXXX")
+passed=0
+failed=0
+cleanup_hooks=()
+on_exit() {
+  local hook
+  for hook in "${cleanup_hooks[@]}"; do eval "$hook"; done
+  rm -rf "$scratch"
+}
+trap on_exit EXIT
+
+check() {  # check NAME COMMAND...: one named check, reported as it ends
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "ok: $name"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name"
+  fi
+}
+
+# Local time N seconds ahead, in the form starttime takes.
+time_ahead() { date -d "+$1 seconds" '+%Y-%m-%d %H:%M:%S'; }
+
+# The entries of a log without their timestamps, one per line.
+log_entries() { sed -E 's/^[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} - //' | grep -v '^$'; }
+
+# Whether the lines of file $1 contain the lines of file $2 in that order.
+in_order() {
+  awk 'BEGIN { i = 0; n = 0 } NR==FNR { want[n++] = $0; next } i < n && $0 == want[i] { i++ } END { exit !(i == n) }' "$2" "$1"
+}
+
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
