@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The Windows build under Wine's service control manager: install with -c
+# and -l, the registered command line, start, timed dispatch, stop,
+# uninstall, installing twice, removing what is not installed, verbs and
+# exit codes. One fresh Wine prefix for the whole run.
+halvo_exe=$1
+. "$(dirname "$0")/lib.sh"
+export TZ=UTC
+export WINEPREFIX=$scratch/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+wine wineboot -i >/dev/null 2>&1
+wineserver -w
+wineserver -p
+cleanup_hooks+=("exec 7>&-; wineserver -k 2>/dev/null; wineserver -w 2>/dev/null")
+# Wine ends the session, services included, when its last ordinary process
+# ends: one cmd waiting on a pipe that stays open keeps it for the whole run.
+mkfifo "$scratch/keep"
+wine cmd <"$scratch/keep" >/dev/null 2>&1 &
+exec 7>"$scratch/keep"
+wine cmd /c exit >/dev/null 2>&1
+
+dir=$WINEPREFIX/drive_c/tovrin
+mkdir -p "$dir/my files"
+cp "$halvo_exe" "$dir/halvo.exe"
+exe='C:\tovrin\halvo.exe'
+halvo() { wine "$exe" "$@"; }
+
+# A configuration file as the Windows build reads it: UTF-16LE with a mark.
+write_conf() { { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$1"; }
+
+# The log's entries as UTF-8 lines without their timestamps.
+read_log() {
+  tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r' | log_entries
+}
+
+# Waits up to $2 seconds until the log $1 has the entry $3.
+wait_for_entry() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    [ -f "$1" ] && read_log "$1" | grep -qxF "$3" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+service_state() { wine sc query halvoScheduler 2>/dev/null | tr -d '\r' | awk '/STATE/ { print $4 }'; }
+
+# --- Usage and exit codes.
+halvo >/dev/null 2>"$scratch/err"; code=$?
+check "no verb: exit code 1" test "$code" = 1
+check "no verb: usage text" grep -q "halvo install | uninstall | start | restart | stop" "$scratch/err"
+halvo Bogus >/dev/null 2>&1; code=$?
+check "unknown verb: exit code 1" test "$code" = 1
+halvo install -C >/dev/null 2>&1; code=$?
+check "install -C: exit code 1" test "$code" = 1
+halvo uninstall >/dev/null 2>"$scratch/err"; code=$?
+check "uninstall when not installed: exit code 0" test "$code" = 0
+check "uninstall when not installed: failure message" grep -qx "halvo not uninstalled" <(tr -d '\r' <"$scratch/err")
+
+# --- Install with both paths, registered command line.
+write_conf "$dir/my files/t.conf" <<CONF
+task tick {
+  logend on
+  sleep 100
+}
+job {
+  task tick
+  starttime $(time_ahead 6)
+  period 2
+}
+CONF
+halvo INSTALL '-lC:\tovrin\h.log' '-cC:\tovrin\my files\t.conf' >/dev/null 2>"$scratch/err"; code=$?
+check "install: exit code 0" test "$code" = 0
+check "install: success message" grep -qx "halvo installed" <(tr -d '\r' <"$scratch/err")
+image=$(wine reg query 'HKLM\System\CurrentControlSet\Services\halvoScheduler' /v ImagePath 2>/dev/null |
+  tr -d '\r' | sed -n 's/.*REG_EXPAND_SZ[[:space:]]*//p; s/.*REG_SZ[[:space:]]*//p')
+check "install: registered command line, configuration before log" \
+  test "$image" = '"C:\tovrin\halvo.exe" srv -c"C:\tovrin\my files\t.conf" -l"C:\tovrin\h.log"'
+halvo install >/dev/null 2>"$scratch/err"
+check "install twice: failure message" grep -qx "halvo not installed" <(tr -d '\r' <"$scratch/err")
+
+# --- Start, timed dispatch, stop.
+halvo start >/dev/null 2>&1; code=$?
+check "start: exit code 0" test "$code" = 0
+check "start: the service writes Started." wait_for_entry "$dir/h.log" 15 "Started."
+check "dispatch: the task runs at its start time" wait_for_entry "$dir/h.log" 20 "task 'tick' ended."
+sleep 3
+halvo stop >/dev/null 2>&1
+check "stop: the service writes Stopped." wait_for_entry "$dir/h.log" 15 "Stopped."
+read_log "$dir/h.log" >"$scratch/got"
+cat >"$scratch/want" <<WANT
+Starting halvo... 
+ Reading configuration from 'C:\\tovrin\\my files\\t.conf'... 
+ Readed.
+Started.
+task 'tick' started.
+task 'tick' ended.
+task 'tick' started.
+task 'tick' ended.
+Stopping halvo... 
+Stopped.
+WANT
+check "log: lines in order" in_order "$scratch/got" "$scratch/want"
+check "log: UTF-16LE with byte-order mark" test "$(head -c 2 "$dir/h.log" | od -An -tx1 | tr -d ' ')" = fffe
+for ((i = 0; i < 50; i++)); do [ "$(service_state)" = STOPPED ] && break; sleep 0.1; done
+check "stop: the manager reports stopped" test "$(service_state)" = STOPPED
+
+# --- Uninstall.
+halvo remove >/dev/null 2>"$scratch/err"; code=$?
+check "remove: exit code 0" test "$code" = 0
+check "remove: success message" grep -qx "halvo uninstalled" <(tr -d '\r' <"$scratch/err")
+check "remove: the service is gone" test -z "$(service_state)"
+
+finish
