@@ -2,17 +2,21 @@
 
 #include <string>
 
+#include "base/local_time.h"
 #include "base/paths.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
 #include "front/module_path.h"
 #include "front/standard_output.h"
 #include "log/log.h"
+#include "sched/schedule_preview.h"
 
 namespace tovrin {
 namespace {
 
-constexpr std::string_view kUsage = "usage: halvo check [-cPATH | --conf-file=PATH] [--steps]\n";
+constexpr std::string_view kUsage =
+    "usage: halvo check [-cPATH | --conf-file=PATH] [--steps] "
+    "[--next=N [--from=YYYY-MM-DDTHH:MM:SS]]\n";
 
 // One row per option. A row with a value matches every argument that
 // begins with its name and hands the rest of the argument over; one
@@ -35,9 +39,29 @@ bool ApplySteps(TextView, CheckOptions* options) {
   return true;
 }
 
+bool ApplyNext(TextView value, CheckOptions* options) {
+  if (options->next || value.empty() || value.size() > 9) return false;
+  uint32_t count = 0;
+  for (const char16_t c : value) {
+    if (c < u'0' || c > u'9') return false;
+    count = count * 10 + (c - u'0');
+  }
+  options->next = count;
+  return true;
+}
+
+bool ApplyFrom(TextView value, CheckOptions* options) {
+  FileTime from;
+  if (options->from || !ParseLocalDateTime(value, &from)) return false;
+  options->from = from;
+  return true;
+}
+
 constexpr CheckOptionRow kCheckOptionRows[] = {
     {u"--steps", false, ApplySteps},
     {u"--conf-file=", true, ApplyConfPath},
+    {u"--next=", true, ApplyNext},
+    {u"--from=", true, ApplyFrom},
     {u"-c", true, ApplyConfPath},
 };
 
@@ -104,6 +128,12 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   ConfPath = saved_path;
 
   if (read && options.steps) WriteStandardOutput(Utf16ToUtf8(ConfigurationListing(TheConfiguration)));
+  if (read && options.next) {
+    const FileTime from = options.from ? *options.from : CurrentUtc();
+    for (const Text& line : PreviewSchedule(TheConfiguration, *options.next, from)) {
+      WriteStandardOutput(Utf16ToUtf8(line) + "\n");
+    }
+  }
   FreeConfiguration();
   // A clean read logs exactly its first and its last line.
   return read && printer.entries() == 2 ? kCheckClean : kCheckReported;

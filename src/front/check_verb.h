@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/time.h"
 
 namespace tovrin {
 
@@ -13,6 +14,8 @@ namespace tovrin {
 struct CheckOptions {
   std::optional<Text> conf_path;  // -cPATH or --conf-file=PATH
   bool steps = false;             // --steps
+  std::optional<uint32_t> next;   // --next=N: list the next N due moments
+  std::optional<FileTime> from;   // --from=YYYY-MM-DDTHH:MM:SS (local), else now
 };
 
 /// Fills `options` from the arguments after "check"; false when one is not
@@ -26,7 +29,8 @@ inline constexpr int kCheckNoPath = 2;      // the default path cannot be had
 inline constexpr int kCheckReported = 3;    // not read, or something reported
 
 /// Runs the check verb with the arguments after "check": the reader's log
-/// entries on standard output, one a line, then the listing with --steps.
+/// entries on standard output, one a line, then the listing with --steps,
+/// then with --next the due moments as the service would select them.
 /// Returns one of the exit codes above.
 int RunCheckVerb(const std::vector<Text>& arguments);
 
