@@ -1,3 +1,4 @@
+#include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,44 +34,58 @@ void Disarm(intptr_t fd) {
 
 }  // namespace
 
+// The waitable handle is an epoll set that holds the plain timer and, once
+// waking was asked for, the alarm-clock timer too, both armed for the same
+// moment: the alarm clock wakes a sleeping machine but fires milliseconds
+// late, the plain clock fires on time; whichever comes first signals.
 WakeTimer::WakeTimer() {
   auto_reset_ = false;
   plain_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-  handle_ = plain_ < 0 ? kNoHandle : plain_;
+  const int set = epoll_create1(EPOLL_CLOEXEC);
+  epoll_event event{};
+  event.events = EPOLLIN;
+  if (plain_ < 0 || set < 0 ||
+      epoll_ctl(set, EPOLL_CTL_ADD, static_cast<int>(plain_), &event) != 0) {
+    if (set >= 0) close(set);
+    return;
+  }
+  handle_ = set;
 }
 
 WakeTimer::~WakeTimer() {
   if (plain_ >= 0) close(static_cast<int>(plain_));
   if (alarm_ >= 0) close(static_cast<int>(alarm_));
+  if (valid()) close(static_cast<int>(handle_));
 }
 
 bool WakeTimer::Arm(FileTime due, bool wake) {
   armed_due_ = due;
   armed_wake_ = wake;
+  if (!valid()) return false;
   const itimerspec spec = AbsoluteSpec(due);
   if (wake && alarm_state_ == 0) {
     // Only a process with the right to wake the system gets the alarm clock
     // (EPERM otherwise), and only where the kernel has one (EINVAL).
     const int fd = timerfd_create(CLOCK_REALTIME_ALARM, TFD_NONBLOCK | TFD_CLOEXEC);
-    alarm_state_ = fd < 0 ? -1 : 1;
-    alarm_ = fd < 0 ? kNoHandle : fd;
-  }
-  if (wake && alarm_state_ == 1) {
-    if (SetAbsolute(alarm_, spec)) {
-      if (plain_ >= 0) Disarm(plain_);
-      handle_ = alarm_;
-      can_wake_ = true;
-      return true;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    if (fd >= 0 && epoll_ctl(static_cast<int>(handle_), EPOLL_CTL_ADD, fd, &event) != 0) {
+      close(fd);
+      alarm_state_ = -1;
+    } else {
+      alarm_state_ = fd < 0 ? -1 : 1;
+      alarm_ = fd < 0 ? kNoHandle : fd;
     }
-    // Refused when armed: keep to the plain clock from now on.
-    close(static_cast<int>(alarm_));
-    alarm_ = kNoHandle;
-    alarm_state_ = -1;
   }
   can_wake_ = false;
-  if (alarm_ >= 0) Disarm(alarm_);
-  handle_ = plain_ < 0 ? kNoHandle : plain_;
-  return plain_ >= 0 && SetAbsolute(plain_, spec);
+  if (alarm_state_ == 1) {
+    if (wake) {
+      can_wake_ = SetAbsolute(alarm_, spec);
+    } else {
+      Disarm(alarm_);
+    }
+  }
+  return SetAbsolute(plain_, spec);
 }
 
 }  // namespace tovrin

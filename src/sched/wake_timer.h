@@ -4,9 +4,10 @@
 // come it stays signalled until it is armed again.
 //
 // Windows: a waitable timer (SetWaitableTimer with an absolute due time and
-// fResume). Linux: a timerfd armed with an absolute time, on
-// CLOCK_REALTIME_ALARM when waking is asked and the process may wake the
-// system, else on CLOCK_REALTIME. Both follow a change of the clock.
+// fResume). Linux: a timerfd on CLOCK_REALTIME armed with an absolute time,
+// and, when waking is asked and the process may wake the system, a second
+// one on CLOCK_REALTIME_ALARM for the same moment; the first to fire
+// signals. Both follow a change of the clock.
 #pragma once
 
 #include "base/sync.h"
@@ -38,7 +39,7 @@ class WakeTimer : public Waitable {
   bool armed_wake_ = false;
   bool can_wake_ = false;
   // Linux only: the timerfd on the plain real-time clock, and the one on
-  // the alarm clock once it was made; handle_ is the one armed last.
+  // the alarm clock once it was made; handle_ is an epoll set of both.
   intptr_t plain_ = kNoHandle;
   intptr_t alarm_ = kNoHandle;
   int alarm_state_ = 0;  // 0 untried, 1 usable, -1 refused
