@@ -20,7 +20,19 @@ namespace {
 std::atomic<uint32_t> current_state{kServiceStartPending};
 
 // Set by the control handler on stop or shutdown; never reset while it lives.
-std::atomic<Event*> stop_event{nullptr};
+// The lock keeps the handler's thread from setting it while the service
+// thread closes it.
+Event* stop_event = nullptr;
+Lock& StopEventLock() {
+  static Lock lock;
+  return lock;
+}
+
+void PublishStopEvent(Event* event) {
+  StopEventLock().Enter();
+  stop_event = event;
+  StopEventLock().Leave();
+}
 
 constexpr uint32_t kNoMoreJobsPauseMs = 19'000;
 constexpr uint32_t kWorkerStopTimeoutMs = 5'000;
@@ -55,7 +67,7 @@ struct ServiceObjects {
   }
 
   void Close() {
-    stop_event.store(nullptr);
+    PublishStopEvent(nullptr);
     stop.reset();
     due_timer.reset();
     terminate.reset();
@@ -111,8 +123,9 @@ void ServiceControlHandler(uint32_t control) {
   const bool stop = control == kControlStop || control == kControlShutdown;
   Report(stop ? kServiceStopPending : kServiceRunning);
   if (stop) {
-    Event* event = stop_event.load();
-    if (event != nullptr) event->Set();
+    StopEventLock().Enter();
+    if (stop_event != nullptr) stop_event->Set();
+    StopEventLock().Leave();
   }
 }
 
@@ -124,7 +137,7 @@ void ServiceMain() {
     objects.Close();
     return;
   }
-  stop_event.store(objects.stop.get());
+  PublishStopEvent(objects.stop.get());
   InstallPoolObjects(objects);
   Report(kServiceRunning);
 
@@ -155,7 +168,7 @@ void ServiceMain() {
     RemovePoolObjects();
     FreeConfiguration();
   } else {
-    stop_event.store(nullptr);
+    PublishStopEvent(nullptr);
     objects.stop.reset();
     objects.due_timer.reset();
     objects.terminate.release();
