@@ -1,6 +1,5 @@
 #include <spawn.h>
 #include <sys/wait.h>
-#include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "front/service_manager.h"
 #include "front/systemd_unit.h"
+#include "service/systemd_notify.h"
 
 extern char** environ;
 
@@ -35,7 +35,7 @@ bool Systemctl(std::vector<std::string> args) {
 }
 
 // Whether systemd runs this machine; the verbs need it.
-bool HaveSystemd() { return sd_booted() > 0; }
+bool HaveSystemd() { return SystemdIsRunning(); }
 
 }  // namespace
 

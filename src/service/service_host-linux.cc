@@ -4,12 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 #include "base/sync.h"
 #include "service/service_host.h"
 #include "service/service_main.h"
+#include "service/systemd_notify.h"
 
 namespace tovrin {
 namespace {
@@ -67,11 +67,11 @@ bool RunServiceDispatcher() {
 bool RegisterServiceControlHandler() { return true; }
 
 void ReportServiceStatus(uint32_t state) {
-  // sd_notify does nothing unless systemd gave the process NOTIFY_SOCKET.
+  // Nothing is sent unless systemd gave the process NOTIFY_SOCKET.
   if (state == kServiceRunning) {
-    sd_notify(0, "READY=1");
+    NotifySystemd("READY=1");
   } else if (state == kServiceStopPending) {
-    sd_notify(0, "STOPPING=1");
+    NotifySystemd("STOPPING=1");
   }
 }
 
