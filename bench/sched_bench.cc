@@ -39,14 +39,8 @@ void UseBerlin() {
 }
 
 FileTime LocalInstant(int year, int month, int day, int hour, int minute) {
-  tovrin::SystemTime t;
-  t.year = static_cast<uint16_t>(year);
-  t.month = static_cast<uint16_t>(month);
-  t.day = static_cast<uint16_t>(day);
-  t.hour = static_cast<uint16_t>(hour);
-  t.minute = static_cast<uint16_t>(minute);
   FileTime utc = 0;
-  tovrin::LocalToUtc(t, &utc);
+  tovrin::LocalToUtc(tovrin::CalendarTime(year, month, day, hour, minute), &utc);
   return utc;
 }
 

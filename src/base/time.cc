@@ -35,6 +35,18 @@ int DayOfWeek(int year, int month, int day) {
   return static_cast<int>(n % 7);
 }
 
+SystemTime CalendarTime(int year, int month, int day, int hour, int minute, int second) {
+  SystemTime t;
+  t.year = static_cast<uint16_t>(year);
+  t.month = static_cast<uint16_t>(month);
+  t.day = static_cast<uint16_t>(day);
+  t.day_of_week = static_cast<uint16_t>(DayOfWeek(year, month, day));
+  t.hour = static_cast<uint16_t>(hour);
+  t.minute = static_cast<uint16_t>(minute);
+  t.second = static_cast<uint16_t>(second);
+  return t;
+}
+
 bool SystemTimeToFileTime(const SystemTime& t, FileTime* out) {
   if (!IsValidDate(t.year, t.month, t.day) || t.hour > 23 || t.minute > 59 || t.second > 59 ||
       t.milliseconds > 999) {

@@ -43,6 +43,9 @@ bool IsValidDate(int year, int month, int day);
 /// Returns the day of the week, 0 = Sunday, computed arithmetically.
 int DayOfWeek(int year, int month, int day);
 
+/// Returns the calendar time of the given fields, its day of the week filled in.
+SystemTime CalendarTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
 /// Converts a calendar time to FileTime without any zone; false when a field is
 /// out of range (month 13, 30 February, hour 24 and the like).
 bool SystemTimeToFileTime(const SystemTime& time, FileTime* out);

@@ -26,15 +26,8 @@ class JobTest : public ::testing::Test {
 };
 
 FileTime Local(int year, int month, int day, int hour, int minute, int second) {
-  SystemTime t;
-  t.year = static_cast<uint16_t>(year);
-  t.month = static_cast<uint16_t>(month);
-  t.day = static_cast<uint16_t>(day);
-  t.hour = static_cast<uint16_t>(hour);
-  t.minute = static_cast<uint16_t>(minute);
-  t.second = static_cast<uint16_t>(second);
   FileTime utc = 0;
-  EXPECT_TRUE(LocalToUtc(t, &utc));
+  EXPECT_TRUE(LocalToUtc(CalendarTime(year, month, day, hour, minute, second), &utc));
   return utc;
 }
 

@@ -27,15 +27,9 @@ class RecordingSink : public LogSink {
   int entries = 0;
 };
 
+// Day first, as the log writes it.
 SystemTime At(int day, int month, int year, int hour, int minute, int second) {
-  SystemTime t;
-  t.day = static_cast<uint16_t>(day);
-  t.month = static_cast<uint16_t>(month);
-  t.year = static_cast<uint16_t>(year);
-  t.hour = static_cast<uint16_t>(hour);
-  t.minute = static_cast<uint16_t>(minute);
-  t.second = static_cast<uint16_t>(second);
-  return t;
+  return CalendarTime(year, month, day, hour, minute, second);
 }
 
 TEST(LogEntry, PrefixHasLeadingZerosAnd24Units) {

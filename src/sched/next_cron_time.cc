@@ -164,14 +164,7 @@ bool NextCronMinute(const SystemTime& after, const CronSpec& spec, SystemTime* f
           step = Step::kNextHour;
           break;
         }
-        SystemTime t;
-        t.year = static_cast<uint16_t>(year);
-        t.month = static_cast<uint16_t>(month);
-        t.day = static_cast<uint16_t>(day);
-        t.day_of_week = static_cast<uint16_t>(DayOfWeek(year, month, day));
-        t.hour = static_cast<uint16_t>(hour);
-        t.minute = static_cast<uint16_t>(m);
-        *found = t;
+        *found = CalendarTime(year, month, day, hour, m);
         return true;
       }
       case Step::kNextHour:

@@ -50,15 +50,7 @@ CronSpec Cron(const char* text) {
 }
 
 SystemTime Calendar(int year, int month, int day, int hour, int minute, int second) {
-  SystemTime t;
-  t.year = static_cast<uint16_t>(year);
-  t.month = static_cast<uint16_t>(month);
-  t.day = static_cast<uint16_t>(day);
-  t.day_of_week = static_cast<uint16_t>(DayOfWeek(year, month, day));
-  t.hour = static_cast<uint16_t>(hour);
-  t.minute = static_cast<uint16_t>(minute);
-  t.second = static_cast<uint16_t>(second);
-  return t;
+  return CalendarTime(year, month, day, hour, minute, second);
 }
 
 FileTime Utc(int year, int month, int day, int hour, int minute, int second) {

@@ -96,14 +96,7 @@ bool ParseLocalDateTime(TextView text, FileTime* utc) {
       !ReadDigits(text, &at, 2, &second) || at != text.size()) {
     return false;
   }
-  SystemTime local;
-  local.year = static_cast<uint16_t>(year);
-  local.month = static_cast<uint16_t>(month);
-  local.day = static_cast<uint16_t>(day);
-  local.hour = static_cast<uint16_t>(hour);
-  local.minute = static_cast<uint16_t>(minute);
-  local.second = static_cast<uint16_t>(second);
-  return LocalToUtc(local, utc);
+  return LocalToUtc(CalendarTime(year, month, day, hour, minute, second), utc);
 }
 
 }  // namespace tovrin
