@@ -67,13 +67,27 @@ struct ServiceObjects {
   }
 
   void Close() {
-    PublishStopEvent(nullptr);
-    stop.reset();
-    due_timer.reset();
+    CloseWaitPair();
     terminate.reset();
     work.reset();
     hand_off.reset();
     pool_lock.reset();
+  }
+
+  // The stop event and the timer, which only the service thread uses.
+  void CloseWaitPair() {
+    PublishStopEvent(nullptr);
+    stop.reset();
+    due_timer.reset();
+  }
+
+  // A worker still running may use the pool's objects: they stay, unowned,
+  // until the process ends.
+  void LeavePoolToProcess() {
+    terminate.release();
+    work.release();
+    hand_off.release();
+    pool_lock.release();
   }
 };
 
@@ -168,13 +182,8 @@ void ServiceMain() {
     RemovePoolObjects();
     FreeConfiguration();
   } else {
-    PublishStopEvent(nullptr);
-    objects.stop.reset();
-    objects.due_timer.reset();
-    objects.terminate.release();
-    objects.work.release();
-    objects.hand_off.release();
-    objects.pool_lock.release();
+    objects.CloseWaitPair();
+    objects.LeavePoolToProcess();
   }
   if (IsLogOpen()) {
     LogWriter({u"Stopped."});
