@@ -244,7 +244,7 @@ FileTime NextCronTime(const LocalNow& now, const CronSpec& spec) {
     }
     if (hours_all && now.change_at != kNoTime && now.offset_after < now.offset) {
       // The clock goes back at change_at and shows some wall times again;
-      // with every hour in the specification those second showings are due
+      // with every hour in the job's hours field those second showings are due
       // too, and they may come before `first`.
       const FileTime restart = now.change_at + now.offset_after;
       const FileTime repeat_end = now.change_at + now.offset;

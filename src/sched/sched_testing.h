@@ -7,7 +7,7 @@
 
 namespace tovrin::testing {
 
-/// Returns the specification of five blank-separated fields, each a list of
+/// Returns the CronSpec of five blank-separated fields, each a list of
 /// `*`, N or N-M, optionally with /STEP (enough for tests; no checks).
 CronSpec Cron(const char* text);
 
