@@ -3,12 +3,6 @@
 #include "base/local_time.h"
 
 namespace tovrin {
-namespace {
-
-constexpr FileTime kUnixEpoch = 116'444'736'000'000'000;  // 1970-01-01 in FileTime
-
-}  // namespace
-
 FileTime CurrentUtc() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);

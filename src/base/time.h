@@ -16,6 +16,8 @@ inline constexpr FileTime kTicksPerMs = 10'000;
 inline constexpr FileTime kTicksPerSecond = 10'000'000;
 inline constexpr FileTime kTicksPerMinute = 60 * kTicksPerSecond;
 inline constexpr FileTime kTicksPerDay = 86'400 * kTicksPerSecond;
+/// 1970-01-01 00:00:00 UTC, where the Unix clock counts from.
+inline constexpr FileTime kUnixEpoch = 116'444'736'000'000'000;
 
 /// Broken-down date and time (the field set of the platform's SYSTEMTIME).
 struct SystemTime {

@@ -2,12 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "front/service_manager.h"
+#include "front/standard_output.h"
 #include "front/systemd_unit.h"
 #include "service/systemd_notify.h"
 
@@ -76,9 +76,11 @@ void ShowMessage(TextView text, MessageKind kind) {
     if (c != '\r') bytes.push_back(c);
   }
   bytes.push_back('\n');
-  FILE* stream = kind == MessageKind::kSuccess ? stdout : stderr;
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fflush(stream);
+  if (kind == MessageKind::kSuccess) {
+    WriteStandardOutput(bytes);
+  } else {
+    WriteStandardError(bytes);
+  }
 }
 
 }  // namespace tovrin

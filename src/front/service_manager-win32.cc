@@ -3,6 +3,7 @@
 #include <string>
 
 #include "front/service_manager.h"
+#include "front/standard_output.h"
 
 namespace tovrin {
 namespace {
@@ -92,13 +93,7 @@ void ShowMessage(TextView text, MessageKind kind) {
   // An administrator at a console (or a script) reads the outcome there at
   // once; the box follows for the desktop, and may not be shown at all where
   // there is none.
-  HANDLE error_stream = GetStdHandle(STD_ERROR_HANDLE);
-  if (error_stream != nullptr && error_stream != INVALID_HANDLE_VALUE &&
-      GetFileType(error_stream) != FILE_TYPE_UNKNOWN) {
-    const std::string bytes = Utf16ToUtf8(text) + "\r\n";
-    DWORD written = 0;
-    WriteFile(error_stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  }
+  WriteStandardError(Utf16ToUtf8(text) + "\r\n");
   const Text copy(text);
   const UINT flags = MB_SETFOREGROUND | (kind == MessageKind::kFailure ? MB_ICONERROR : MB_ICONINFORMATION);
   MessageBoxW(nullptr, Native(copy), kCaption, flags);

@@ -8,8 +8,6 @@
 namespace tovrin {
 namespace {
 
-constexpr FileTime kUnixEpoch = 116'444'736'000'000'000;  // 1970-01-01 in FileTime
-
 itimerspec AbsoluteSpec(FileTime due) {
   itimerspec spec{};
   const FileTime since_epoch = due - kUnixEpoch;
