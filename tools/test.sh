@@ -20,16 +20,12 @@ for preset in "${presets[@]}"; do
     failed+=("${preset} (build)")
     continue
   fi
-  if [[ "$preset" == windows ]]; then
-    # Make the Wine prefix before ctest lists the tests, and end its
-    # wineserver afterwards, so that nothing outlives the run.
-    build/windows/wine-run cmd /c exit >/dev/null 2>&1
-  fi
   echo "=== ${preset}: test"
   if ! ctest --preset "$preset"; then
     failed+=("${preset} (tests)")
   fi
   if [[ "$preset" == windows ]]; then
+    # End the tests' Wine session, so that nothing outlives the run.
     WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null
     WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -w 2>/dev/null
   fi
