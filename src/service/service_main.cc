@@ -5,7 +5,9 @@
 
 #include "base/local_time.h"
 #include "base/sync.h"
+#include "commands/command_table.h"
 #include "config/configuration.h"
+#include "exec/interpreter.h"
 #include "exec/worker_pool.h"
 #include "log/log.h"
 #include "sched/due_jobs.h"
@@ -158,6 +160,7 @@ void ServiceMain() {
   OpenLog();
   LogWriter({u"Starting ", u"halvo", u"... "});
   ReadConfiguration();
+  SetCommandTable(CommandTable());
   StartIdleWorkers();
   LogWriter({u"Started."});
   const int32_t on_start = TheConfiguration.SpecialTaskSlots[0];

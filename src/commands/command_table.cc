@@ -1,0 +1,27 @@
+#include "commands/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace tovrin {
+namespace {
+
+using Rows = std::array<Keyword, kKeywordCount>;
+
+// One line per command group; a row left unbound fails like any failed
+// command.
+Rows BindCommands() {
+  Rows rows;
+  std::copy(std::begin(KeywordTable), std::end(KeywordTable), rows.begin());
+  return rows;
+}
+
+}  // namespace
+
+const Keyword* CommandTable() {
+  static const Rows rows = BindCommands();
+  return rows.data();
+}
+
+}  // namespace tovrin
