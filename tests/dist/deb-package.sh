@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Debian package: built by cpack from the native build tree, it holds what
+# an administrator expects where Debian puts it, lintian finds no error in it,
+# and the packaged halvo, extracted, reads the packaged configurations.
+# Usage: deb-package.sh BUILD_DIR SOURCE_DIR
+build=$1
+src=$2
+. "$src/tests/e2e/lib.sh"
+
+out="$scratch/out"
+check "cpack -G DEB builds the package" \
+  bash -c "cd '$build' && cpack -G DEB -B '$out' >'$scratch/cpack.log' 2>&1 || { cat '$scratch/cpack.log'; false; }"
+deb=$(ls "$out"/tovrin_*_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "no package was made"; finish; exit 1; }
+
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
+missing=()
+for path in /usr/sbin/halvo /usr/share/man/man8/tovrin.8.gz /usr/share/man/man8/halvo.8.gz \
+            /usr/share/man/man5/halvo.conf.5.gz /usr/share/doc/tovrin/copyright \
+            /usr/share/doc/tovrin/changelog.gz /usr/share/doc/tovrin/examples/halvo.conf \
+            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /var/log/tovrin/; do
+  grep -qxF "$path" "$scratch/contents" || missing+=("$path")
+done
+check "the package holds the executable, man pages, examples, unit and configuration" test "${#missing[@]}" -eq 0
+(( ${#missing[@]} == 0 )) || echo "  missing: ${missing[*]}"
+
+check "its dependencies are computed from the binary" bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libc6 (>='"
+check "the configuration is a conffile" bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./conffiles | grep -qx /etc/tovrin/halvo.conf"
+for script in postinst prerm postrm; do
+  check "$script reloads or stops systemd only where it runs" \
+    bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./$script | grep -q '/run/systemd/system'"
+done
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+unit="$root/lib/systemd/system/halvoScheduler.service"
+check "the unit runs the packaged paths" \
+  grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log"' "$unit"
+check "the unit is not enabled by the package" \
+  bash -c "! grep -q '/etc/systemd/system' '$scratch/contents'"
+for conf in usr/share/doc/tovrin/examples/halvo.conf usr/share/doc/tovrin/examples/nightly-backup.conf etc/tovrin/halvo.conf; do
+  check "the extracted halvo check reads /$conf without a message" \
+    bash -c "'$root/usr/sbin/halvo' check '-c$root/$conf' --steps >'$scratch/check.out' 2>&1 || { cat '$scratch/check.out'; false; }"
+done
+check "man opens the packaged pages" \
+  bash -c "MANWIDTH=80 man -E ascii -l '$root/usr/share/man/man5/halvo.conf.5.gz' | grep -q '^EXAMPLES' &&
+           MANWIDTH=80 man -E ascii -l '$root/usr/share/man/man8/halvo.8.gz' | grep -q '^SIGNALS'"
+
+check "lintian reports no error" \
+  bash -c "lintian --fail-on error '$deb' >'$scratch/lintian.out' 2>&1 || { cat '$scratch/lintian.out'; false; }"
+
+finish
