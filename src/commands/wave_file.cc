@@ -1,6 +1,5 @@
 #include "commands/wave_file.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace tovrin {
@@ -86,9 +85,12 @@ int16_t DecodeSample(const WaveSound& sound, const unsigned char* p) {
       float value;
       const uint32_t bits = Read32(p);
       std::memcpy(&value, &bits, sizeof value);
-      if (!(value > -1.0f)) value = std::isnan(value) ? 0.0f : -1.0f;
+      if (value != value) return 0;  // NaN
+      if (value < -1.0f) value = -1.0f;
       if (value > 1.0f) value = 1.0f;
-      return static_cast<int16_t>(std::lround(value * 32767.0f));
+      // Rounded by hand: the daemon does not load the maths library.
+      const float scaled = value * 32767.0f;
+      return static_cast<int16_t>(scaled + (scaled < 0 ? -0.5f : 0.5f));
     }
     case SampleEncoding::kPcm:
       break;
