@@ -1,6 +1,7 @@
 // Tones, sound files and the master volume through ALSA's "default" device
 // and its simple mixer element "Master": with a sound server, the server's
 // default sink and that sink's volume.
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
