@@ -10,6 +10,7 @@ packages=(
   wine wine64
   procps util-linux
   mandoc groff-base man-db lintian dpkg-dev file
+  libasound2-dev libasound2-plugins pulseaudio pulseaudio-utils
 )
 
 missing=()

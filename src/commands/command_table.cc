@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "commands/audio_commands.h"
+
 namespace tovrin {
 namespace {
 
@@ -14,6 +16,11 @@ using Rows = std::array<Keyword, kKeywordCount>;
 Rows BindCommands() {
   Rows rows;
   std::copy(std::begin(KeywordTable), std::end(KeywordTable), rows.begin());
+  rows[kKwBeep].handler = BeepCommand;
+  rows[kKwPlaySound].handler = PlaySoundCommand;
+  rows[kKwSetVolume].handler = SetVolumeCommand;
+  rows[kKwUpVolume].handler = UpVolumeCommand;
+  rows[kKwDownVolume].handler = DownVolumeCommand;
   return rows;
 }
 

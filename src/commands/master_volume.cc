@@ -1,8 +1,12 @@
 #include "commands/master_volume.h"
 
+#include "commands/audio.h"
+
 namespace tovrin {
 
-// No mixer is carried by this build yet.
-bool ReadMasterVolume(uint32_t&) { return false; }
+bool ReadMasterVolume(uint32_t& value) {
+  const std::unique_ptr<MasterVolumeControl> control = OpenMasterVolume();
+  return control != nullptr && control->Read(value);
+}
 
 }  // namespace tovrin

@@ -1,0 +1,19 @@
+// The master volume is 0..65535 everywhere in the system; a mixer control
+// has its own range. These map one onto the other so that every volume
+// survives the way there and back whenever the range has at least 65536
+// steps.
+#pragma once
+
+#include <cstdint>
+
+namespace tovrin {
+
+/// Returns the control value for `volume` (0..65535) in [min, max], the
+/// nearest step (halves up). Needs min < max.
+int64_t VolumeToControl(uint32_t volume, int64_t min, int64_t max);
+
+/// Returns the volume (0..65535) for the control value `raw`, the nearest
+/// one (halves up); values outside [min, max] count as the nearer bound.
+uint32_t VolumeFromControl(int64_t raw, int64_t min, int64_t max);
+
+}  // namespace tovrin
