@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "commands/run_program.h"
+
 namespace tovrin {
 namespace {
 
@@ -14,6 +16,9 @@ using Rows = std::array<Keyword, kKeywordCount>;
 Rows BindCommands() {
   Rows rows;
   std::copy(std::begin(KeywordTable), std::end(KeywordTable), rows.begin());
+  rows[kKwRunApp].handler = RunAppCommand;
+  rows[kKwRunAppAndWaitForInputIdle].handler = RunAppAndWaitForInputIdleCommand;
+  rows[kKwRunAppAndWaitForClose].handler = RunAppAndWaitForCloseCommand;
   return rows;
 }
 
