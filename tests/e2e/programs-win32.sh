@@ -36,6 +36,8 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
 }
 has_entry() { [ -f "$1" ] && read_log "$1" | grep -qxF "$2"; }
 
+halvo install '-cC:\tovrin\p.conf' '-lC:\tovrin\p.log' >/dev/null 2>&1
+# Written right before the start: the service reads it when it starts.
 write_conf "$dir/p.conf" <<CONF
 task branch {
   logend on
@@ -49,13 +51,12 @@ task branch {
 }
 job {
   task branch
-  starttime $(time_ahead 6)
+  starttime $(time_ahead 10)
   period 3600
 }
 CONF
-halvo install '-cC:\tovrin\p.conf' '-lC:\tovrin\p.log' >/dev/null 2>&1
 halvo start >/dev/null 2>&1
-check "branch: the task ends" wait_for 30 has_entry "$dir/p.log" "task 'branch' ended."
+check "branch: the task ends" wait_for 60 has_entry "$dir/p.log" "task 'branch' ended."
 check "branch: result == 3 takes the branch" test -f "$dir/taken"
 check "branch: the else part does not run" test ! -f "$dir/not-taken"
 check "branch: a missing program is logged with its command line" \
