@@ -1,7 +1,8 @@
 // Time from DispatchTask to the first instruction of the program that the
 // task's runappandwaitforclose starts (the helper stamps the steady clock at
-// the start of its main), next to a bare posix_spawn of the same helper in
-// the same run. Both sides include the helper's own start-up up to main.
+// the start of its main), next to a bare posix_spawn and wait of the same
+// helper, taken in turns in the same run. Both include the helper's own
+// start-up up to main. The counters give the medians and their ratio.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "base/sync.h"
@@ -95,14 +97,14 @@ class BenchPool {
     tovrin::SetCommandTable(nullptr);
     task_done = nullptr;
   }
-  void Run(benchmark::State& state) {
-    for (auto _ : state) {
-      while (tovrin::ThePool.IdleWorkerCount.load() < 1) std::this_thread::yield();
-      const Clock::time_point start = Clock::now();
-      tovrin::DispatchTask(0);
-      done_.Wait(tovrin::kInfinite);
-      state.SetIterationTime(std::chrono::duration<double>(Clock::duration(ReadStamp()) - start.time_since_epoch()).count());
-    }
+  // Dispatches the task once; the seconds from the dispatch to the
+  // program's first instruction.
+  double Once() {
+    while (tovrin::ThePool.IdleWorkerCount.load() < 1) std::this_thread::yield();
+    const Clock::time_point start = Clock::now();
+    tovrin::DispatchTask(0);
+    done_.Wait(tovrin::kInfinite);
+    return std::chrono::duration<double>(Clock::duration(ReadStamp()) - start.time_since_epoch()).count();
   }
 
  private:
@@ -119,28 +121,39 @@ class BenchPool {
   tovrin::Lock lock_{3000};
 };
 
+// Spawns the helper and waits for it; the seconds from the call to the
+// program's first instruction.
+double BareSpawnOnce() {
+  static std::string helper = HelperPath();
+  static std::string verb = "stamp";
+  static std::string stamp = StampPath();
+  char* argv[] = {helper.data(), verb.data(), stamp.data(), nullptr};
+  const Clock::time_point start = Clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 0;
+  waitpid(pid, nullptr, 0);
+  return std::chrono::duration<double>(Clock::duration(ReadStamp()) - start.time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The two are taken in turns, so that both see the same load on the
+// machine; the iteration time is the dispatch's.
 void BM_DispatchToProgramStart(benchmark::State& state) {
   BenchPool pool;
-  pool.Run(state);
+  std::vector<double> dispatch, bare;
+  for (auto _ : state) {
+    bare.push_back(BareSpawnOnce());
+    dispatch.push_back(pool.Once());
+    state.SetIterationTime(dispatch.back());
+  }
+  state.counters["dispatch_median_us"] = Median(dispatch) * 1e6;
+  state.counters["bare_spawn_median_us"] = Median(bare) * 1e6;
+  state.counters["ratio"] = Median(dispatch) / Median(bare);
 }
 BENCHMARK(BM_DispatchToProgramStart)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
-
-void BM_BarePosixSpawnToProgramStart(benchmark::State& state) {
-  std::string helper = HelperPath();
-  std::string verb = "stamp";
-  std::string stamp = StampPath();
-  char* argv[] = {helper.data(), verb.data(), stamp.data(), nullptr};
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("posix_spawn failed");
-      break;
-    }
-    waitpid(pid, nullptr, 0);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::duration(ReadStamp()) - start.time_since_epoch()).count());
-  }
-}
-BENCHMARK(BM_BarePosixSpawnToProgramStart)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
