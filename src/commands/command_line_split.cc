@@ -51,7 +51,10 @@ std::vector<Text> SplitCommandLine(TextView line) {
         }
       } else if (c == u'"') {
         if (quoted && i + 1 < n && line[i + 1] == u'"') {
+          // A literal quote that also ends the quoted part, as the
+          // platform's own splitter reads it.
           argument += u'"';
+          quoted = false;
           i += 2;
         } else {
           quoted = !quoted;

@@ -19,8 +19,8 @@ namespace tovrin {
 /// quotes separate them; '"' opens and closes quoted parts; 2n backslashes
 /// before a '"' give n backslashes and the '"' delimits, 2n+1 give n and a
 /// literal '"'; other backslashes are literal; "" inside quotes is a literal
-/// '"'. The first element is always there (empty when the line begins with
-/// a blank).
+/// '"' and ends the quoted part. The first element is always there (empty
+/// when the line begins with a blank).
 std::vector<Text> SplitCommandLine(TextView command_line);
 
 /// Returns the files to try, in order, for `program` as an exec along PATH

@@ -28,7 +28,10 @@ const std::vector<SplitCase>& SplitCases() {
       {uR"(p a\\b d"e f"g h)", {u"p", uR"(a\\b)", u"de fg", u"h"}},
       {uR"(p a\\\"b c d)", {u"p", uR"(a\"b)", u"c", u"d"}},
       {uR"(p a\\\\"b c" d e)", {u"p", uR"(a\\b c)", u"d", u"e"}},
-      {uR"(p a"b"" c d)", {u"p", uR"(ab" c d)"}},
+      // Here the newer C runtime keeps the quoted part open ("ab\" c d");
+      // the platform's splitter, and so this one, ends it.
+      {uR"(p a"b"" c d)", {u"p", uR"(ab")", u"c", u"d"}},
+      {uR"(p "x""y")", {u"p", uR"(x"y)"}},
       // The program token: quoted up to the next quote, backslashes as they
       // are; unquoted up to the first blank; an argument may follow a
       // closing quote at once.
