@@ -11,6 +11,7 @@ packages=(
   procps util-linux
   mandoc groff-base man-db lintian dpkg-dev file
   libasound2-dev libasound2-plugins pulseaudio pulseaudio-utils
+  libpam0g-dev libpam-modules
 )
 
 missing=()

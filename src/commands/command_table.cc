@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "commands/audio_commands.h"
+#include "commands/run_program.h"
 
 namespace tovrin {
 namespace {
@@ -21,6 +22,9 @@ Rows BindCommands() {
   rows[kKwSetVolume].handler = SetVolumeCommand;
   rows[kKwUpVolume].handler = UpVolumeCommand;
   rows[kKwDownVolume].handler = DownVolumeCommand;
+  rows[kKwRunApp].handler = RunAppCommand;
+  rows[kKwRunAppAndWaitForInputIdle].handler = RunAppAndWaitForInputIdleCommand;
+  rows[kKwRunAppAndWaitForClose].handler = RunAppAndWaitForCloseCommand;
   return rows;
 }
 

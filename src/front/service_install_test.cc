@@ -44,6 +44,7 @@ TEST(SystemdUnit, RunsTheSameCommandLineWithExpansionsEscaped) {
   EXPECT_NE(unit.find("Description=halvo\n"), std::string::npos);
   EXPECT_NE(unit.find("ExecStart=\"/opt/t/halvo\" srv -c\"/etc/50%%$$x.conf\"\n"), std::string::npos);
   EXPECT_NE(unit.find("Restart=no\n"), std::string::npos);
+  EXPECT_NE(unit.find("KillMode=process\n"), std::string::npos);  // started programs outlive a stop
   EXPECT_NE(unit.find("WantedBy=multi-user.target\n"), std::string::npos);
 }
 

@@ -24,6 +24,9 @@ std::string SystemdUnitText(TextView command_line) {
          "Type=notify\n"
          "ExecStart=" + exec + "\n"
          "Restart=no\n"
+         // Programs that tasks started are not part of the service: a stop
+         // ends the service's own process and leaves them running.
+         "KillMode=process\n"
          "\n"
          "[Install]\n"
          "WantedBy=multi-user.target\n";

@@ -1,0 +1,12 @@
+// Linux only: collects the end of programs nobody waits for, so that none of
+// them stays behind as a zombie child of the service.
+#pragma once
+
+namespace tovrin {
+
+/// Takes over `pidfd`, a process descriptor of a child of this process, and
+/// reaps that child once it has ended, on a thread of its own that is
+/// started at the first call (a service that starts no program has none).
+void ReapWhenEnded(int pidfd);
+
+}  // namespace tovrin

@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "test_helper.h"
+
+namespace tovrin::helper {
+
+#ifdef TOVRIN_HELPER_GUI
+// Runs the message loop for the time asked: a windowed program that waits
+// for messages is what counts as ready for input.
+void Pause(int ms) {
+  const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(ms), nullptr);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER && message.wParam == timer) break;
+    DispatchMessageW(&message);
+  }
+  KillTimer(nullptr, timer);
+}
+#else
+void Pause(int ms) { Sleep(static_cast<DWORD>(ms)); }
+#endif
+
+std::string Identity() { return ""; }
+
+void RaiseSignal(int) { ExitProcess(200); }
+
+}  // namespace tovrin::helper

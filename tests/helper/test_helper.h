@@ -1,0 +1,20 @@
+// The program the launching tests start, and what it needs of the platform.
+#pragma once
+
+#include <string>
+
+namespace tovrin::helper {
+
+/// Waits `ms` milliseconds; the windowed variant keeps its message loop
+/// running meanwhile, so that it counts as ready for input.
+void Pause(int ms);
+
+/// Returns what identifies the account the helper runs under, one
+/// "name=value" per line (Linux: uid, gid, groups and the account's
+/// environment variables).
+std::string Identity();
+
+/// Ends the helper by signal `number` where the platform has signals.
+void RaiseSignal(int number);
+
+}  // namespace tovrin::helper
