@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "commands/log_commands.h"
+
 namespace tovrin {
 namespace {
 
@@ -14,6 +16,9 @@ using Rows = std::array<Keyword, kKeywordCount>;
 Rows BindCommands() {
   Rows rows;
   std::copy(std::begin(KeywordTable), std::end(KeywordTable), rows.begin());
+  rows[kKwOpenLogFile].handler = OpenLogFileCommand;
+  rows[kKwCloseLogFile].handler = CloseLogFileCommand;
+  rows[kKwWriteToLog].handler = WriteToLogCommand;
   return rows;
 }
 
