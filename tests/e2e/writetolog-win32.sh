@@ -9,7 +9,6 @@ export TZ=Asia/Kolkata  # half-hour offset: the codes and the stamps must both b
 export WINEPREFIX=$scratch/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=en_US.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 
 wine wineboot -i >/dev/null 2>&1
