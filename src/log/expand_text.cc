@@ -74,6 +74,23 @@ const Code* FindCode(char16_t code) {
   return nullptr;
 }
 
+// Returns the index of the first '%' at or after `from`, or `size`. Four
+// units are tested at a time: most texts are long literal runs.
+size_t FindPercent(const char16_t* text, size_t from, size_t size) {
+  constexpr uint64_t kOnes = 0x0001000100010001;
+  constexpr uint64_t kHighBits = 0x8000800080008000;
+  constexpr uint64_t kPercents = kOnes * u'%';
+  while (size - from >= 4) {
+    uint64_t units;
+    std::memcpy(&units, text + from, sizeof(units));
+    const uint64_t cleared = units ^ kPercents;  // a '%' becomes a zero unit
+    if (((cleared - kOnes) & ~cleared & kHighBits) != 0) break;
+    from += 4;
+  }
+  while (from < size && text[from] != u'%') ++from;
+  return from;
+}
+
 }  // namespace
 
 size_t LocalExpansionSources::FormatDateTime(PictureKind kind, const char16_t* picture, char16_t* out) {
@@ -102,11 +119,7 @@ ExpandedText ExpandText(const ExpansionStatus* status, TextView text, ExpansionS
   const size_t size = text.size();
   size_t run_start = 0;
   size_t i = 0;
-  while (i < size) {
-    if (text[i] != u'%') {
-      ++i;
-      continue;
-    }
+  while ((i = FindPercent(text.data(), i, size)) < size) {
     // A '%' at the very end stays as it is.
     if (i + 1 == size) break;
     const Code* code = FindCode(text[i + 1]);

@@ -44,6 +44,7 @@ TEST(ExpandText, EdgeCases) {
       {u"100% done", u"100% done"},
       {u"%d %x %E %1 %\t%", u"%d %x %E %1 %\t%"},
       {u"%e/%r", u"1/-3"},
+      {u"abcdefgh%eijklm%%nopqrst%r", u"abcdefgh1ijklm%nopqrst-3"},
       {u"\u20ac%e\u20ac", u"\u20ac1\u20ac"},
       {u"at %D{yyyy'-'MM'-'dd} %T{HH':'mm':'ss}!", u"at 2009-03-05 09:07:08!",
        {u"D:yyyy'-'MM'-'dd", u"T:HH':'mm':'ss"}},
