@@ -18,26 +18,19 @@ constexpr char16_t kLiteralOnly[] =
 static_assert(sizeof(kWithCodes) / sizeof(char16_t) - 1 == 100);
 static_assert(sizeof(kLiteralOnly) / sizeof(char16_t) - 1 == 100);
 
-void BM_ExpandTextDateTimeErrorlevel(benchmark::State& state) {
+void ExpandRepeatedly(benchmark::State& state, tovrin::TextView input) {
   tovrin::LocalExpansionSources sources(NoMixer);
   const tovrin::ExpansionStatus status{1, 0};
-  const tovrin::TextView input(kWithCodes);
   for (auto _ : state) {
     tovrin::ExpandedText text = tovrin::ExpandText(&status, input, sources);
     benchmark::DoNotOptimize(text);
   }
 }
+
+void BM_ExpandTextDateTimeErrorlevel(benchmark::State& state) { ExpandRepeatedly(state, kWithCodes); }
 BENCHMARK(BM_ExpandTextDateTimeErrorlevel);
 
-void BM_ExpandTextLiteralOnly(benchmark::State& state) {
-  tovrin::LocalExpansionSources sources(NoMixer);
-  const tovrin::ExpansionStatus status{1, 0};
-  const tovrin::TextView input(kLiteralOnly);
-  for (auto _ : state) {
-    tovrin::ExpandedText text = tovrin::ExpandText(&status, input, sources);
-    benchmark::DoNotOptimize(text);
-  }
-}
+void BM_ExpandTextLiteralOnly(benchmark::State& state) { ExpandRepeatedly(state, kLiteralOnly); }
 BENCHMARK(BM_ExpandTextLiteralOnly);
 
 }  // namespace

@@ -51,28 +51,28 @@ class LogCommandsTest : public ::testing::Test {
 };
 
 TEST_F(LogCommandsTest, OpenWriteCloseAndOpenAgainAppendToTheSameFile) {
-  TaskContext context;
-  context.errorlevel = 1;
-  OpenLogFileCommand(context, 0);
-  EXPECT_EQ(context.errorlevel, 0u);
-  context.errorlevel = 1;
-  OpenLogFileCommand(context, 0);
-  EXPECT_EQ(context.errorlevel, 0u) << "open already: succeeds and writes the entry again";
-  WriteToLogCommand(context, TextArgument(u"one"));
-  context.errorlevel = 1;
-  CloseLogFileCommand(context, 0);
-  EXPECT_EQ(context.errorlevel, 0u);
-  context.errorlevel = 1;
-  CloseLogFileCommand(context, 0);
-  EXPECT_EQ(context.errorlevel, 1u) << "closing a closed log fails";
-  WriteToLogCommand(context, TextArgument(u"dropped"));
-  EXPECT_EQ(context.errorlevel, 0u) << "a text to write succeeds even with the log closed";
-  context.errorlevel = 1;
-  OpenLogFileCommand(context, 0);
-  EXPECT_EQ(context.errorlevel, 0u);
-  WriteToLogCommand(context, TextArgument(u"two"));
-  CloseLogFileCommand(context, 0);
-
+  const struct Step {
+    CommandHandler handler;
+    const char16_t* text;
+    uint32_t errorlevel;  // afterwards, from 1 before
+  } steps[] = {
+      {OpenLogFileCommand, nullptr, 0},
+      {OpenLogFileCommand, nullptr, 0},  // open already: succeeds, writes its entry again
+      {WriteToLogCommand, u"one", 0},
+      {CloseLogFileCommand, nullptr, 0},
+      {CloseLogFileCommand, nullptr, 1},  // closing a closed log fails and writes nothing
+      {WriteToLogCommand, u"dropped", 0},  // a text to write succeeds with the log closed
+      {OpenLogFileCommand, nullptr, 0},
+      {WriteToLogCommand, u"two", 0},
+      {CloseLogFileCommand, nullptr, 0},
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    TaskContext context;
+    context.errorlevel = 1;
+    step.handler(context, TextArgument(step.text));
+    EXPECT_EQ(context.errorlevel, step.errorlevel) << "step " << index++;
+  }
   EXPECT_EQ(Entries(), (std::vector<Text>{u"Log file opened.", u"Log file opened.", u"one", u"Log file closed.",
                                           u"Log file opened.", u"two", u"Log file closed."}));
   const std::string header = testing::LogFileHeader();
