@@ -31,20 +31,21 @@ TEST(PictureFormat, TextThatDoesNotFitGivesNothing) {
 // The platform's formatter of the current date, whichever it is, shows the
 // local date that the log's own timestamps show.
 TEST(PictureFormat, CurrentDateIsTheLocalDate) {
-  for (int attempt = 0; attempt < 2; ++attempt) {  // once more across midnight
-    const SystemTime before = CurrentLocalTime();
-    char16_t out[1024];
-    const size_t length = FormatCurrentDateTime(PictureKind::kDate, u"yyyy'-'MM'-'dd", out, 1024);
-    char16_t expected[16];
-    FormatPicture(PictureKind::kDate, u"yyyy'-'MM'-'dd", before, expected, 16);
-    if (Text(out, length) == Text(expected) || attempt == 1) {
-      EXPECT_EQ(Text(out, length), Text(expected));
-      break;
-    }
-  }
-  char16_t out[8] = u"x";
-  EXPECT_EQ(FormatCurrentDateTime(PictureKind::kTime, u"", out, 8), 0u) << "an empty picture gives an empty text";
-  EXPECT_EQ(out[0], 0);
+  const char16_t picture[] = u"yyyy'-'MM'-'dd";
+  // The date is read on both sides of the call: it changes at most once.
+  const SystemTime before = CurrentLocalTime();
+  char16_t now[32];
+  const size_t length = FormatCurrentDateTime(PictureKind::kDate, picture, now, 32);
+  const SystemTime after = CurrentLocalTime();
+  char16_t earlier[32];
+  char16_t later[32];
+  FormatPicture(PictureKind::kDate, picture, before, earlier, 32);
+  FormatPicture(PictureKind::kDate, picture, after, later, 32);
+  EXPECT_TRUE(Text(now, length) == earlier || Text(now, length) == later) << Utf16ToUtf8(Text(now, length));
+
+  char16_t empty[8] = u"x";
+  EXPECT_EQ(FormatCurrentDateTime(PictureKind::kTime, u"", empty, 8), 0u) << "an empty picture gives an empty text";
+  EXPECT_EQ(empty[0], 0);
 }
 
 }  // namespace
