@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "commands/audio_commands.h"
+#include "commands/log_commands.h"
 #include "commands/run_program.h"
 
 namespace tovrin {
@@ -25,6 +26,9 @@ Rows BindCommands() {
   rows[kKwRunApp].handler = RunAppCommand;
   rows[kKwRunAppAndWaitForInputIdle].handler = RunAppAndWaitForInputIdleCommand;
   rows[kKwRunAppAndWaitForClose].handler = RunAppAndWaitForCloseCommand;
+  rows[kKwOpenLogFile].handler = OpenLogFileCommand;
+  rows[kKwCloseLogFile].handler = CloseLogFileCommand;
+  rows[kKwWriteToLog].handler = WriteToLogCommand;
   return rows;
 }
 

@@ -6,4 +6,6 @@ std::string LogFileHeader() { return ""; }
 
 std::string LogFileBytes(TextView text) { return Utf16ToUtf8(text); }
 
+Text LogFileText(const std::string& bytes) { return Utf8ToUtf16(bytes); }
+
 }  // namespace tovrin::testing

@@ -13,4 +13,7 @@ std::string LogFileHeader();
 /// The bytes that `text` becomes in the log file.
 std::string LogFileBytes(TextView text);
 
+/// The text of log file bytes that follow the header.
+Text LogFileText(const std::string& bytes);
+
 }  // namespace tovrin::testing
