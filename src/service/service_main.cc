@@ -172,7 +172,8 @@ void ServiceMain() {
 
   OpenLog();
   LogWriter({u"Starting ", u"halvo", u"... "});
-  ReadConfiguration();
+  // A configuration on a pipe may wait for its writer: a stop ends that.
+  ReadConfiguration(objects.stop.get());
   SetCommandTable(CommandTable());
   StartIdleWorkers();
   LogWriter({u"Started."});
