@@ -1,5 +1,7 @@
 // The service run in this process: stops that come before the stop event
-// exists or during the pause after the last dispatch.
+// exists or during the pause after the last dispatch. Linux only: on
+// Windows the handler can be registered only in a process the service
+// manager started, so the Windows end-to-end test covers the pause there.
 #include "service/service_main.h"
 
 #include <gtest/gtest.h>
