@@ -51,9 +51,13 @@ CONF
 
 # --- A stop in the first milliseconds is not lost.
 lost=0
+exe=$(readlink -f "$halvo")
 for ((run = 0; run < 20; run++)); do
   "$halvo" srv "-c$later" "-l$scratch/early.log" >/dev/null 2>&1 &
   early=$!
+  # Counted from the start of halvo itself: a signal to the shell's child
+  # before it has become halvo would end that shell instead.
+  until [ "$(readlink "/proc/$early/exe" 2>/dev/null)" = "$exe" ]; do kill -0 "$early" 2>/dev/null || break; done
   sleep "0.00$((run % 10))"
   kill -TERM "$early"
   if ! wait_for_end "$early" 5; then
