@@ -11,7 +11,7 @@ const wchar_t* Native(const Text& path) { return reinterpret_cast<const wchar_t*
 
 File::~File() { Close(); }
 
-bool File::ReadAll(const Text& path, std::string* bytes) {
+bool File::ReadAll(const Text& path, std::string* bytes, Waitable*) {
   HANDLE file = CreateFileW(Native(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -27,11 +27,14 @@ bool File::ReadAll(const Text& path, std::string* bytes) {
   return ok;
 }
 
-File::AppendOpen File::OpenForAppend(const Text& path) {
+File::AppendOpen File::OpenForAppend(const Text& path, std::string* why) {
   if (IsOpen()) return AppendOpen::kFailed;
   HANDLE file = CreateFileW(Native(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return AppendOpen::kFailed;
+  if (file == INVALID_HANDLE_VALUE) {
+    if (why != nullptr) *why = "error " + std::to_string(GetLastError());
+    return AppendOpen::kFailed;
+  }
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   if (existed) SetFilePointer(file, 0, nullptr, FILE_END);
   handle_ = reinterpret_cast<intptr_t>(file);

@@ -10,6 +10,8 @@
 
 namespace tovrin {
 
+class Waitable;
+
 class File {
  public:
   enum class AppendOpen { kFailed, kCreated, kExisted };
@@ -19,13 +21,16 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  /// Reads the whole file at `path` into `bytes`; false when it cannot be
-  /// opened, sized or read.
-  static bool ReadAll(const Text& path, std::string* bytes);
+  /// Reads the file at `path` to its end into `bytes`: a regular file, or a
+  /// pipe whose writers have closed it. False when it cannot be opened or
+  /// read, or when `give_up` (may be null) is set while the read waits for
+  /// a writer.
+  static bool ReadAll(const Text& path, std::string* bytes, Waitable* give_up = nullptr);
 
   /// Opens `path` for writing at its end, creating it when missing; other
-  /// processes may read it but not write it while it is open.
-  AppendOpen OpenForAppend(const Text& path);
+  /// processes may read it but not write it while it is open. On failure
+  /// `why` (may be null) gets the reason in words.
+  AppendOpen OpenForAppend(const Text& path, std::string* why = nullptr);
 
   /// Writes `size` bytes at the end of the file in one call; false on failure.
   bool Write(const void* data, size_t size);

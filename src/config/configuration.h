@@ -11,6 +11,8 @@
 
 namespace tovrin {
 
+class Waitable;
+
 // Task flags.
 inline constexpr uint32_t LogStart = 0x2000;
 inline constexpr uint32_t LogEnd = 0x4000;
@@ -69,8 +71,9 @@ struct Configuration {
 extern Configuration TheConfiguration;
 
 /// Reads ConfPath into TheConfiguration, logging every error with its line;
-/// false when the file could not be opened or read.
-bool ReadConfiguration();
+/// false when the file could not be opened or read. A read that waits for
+/// a pipe's writer gives up when `give_up` (may be null) is set.
+bool ReadConfiguration(Waitable* give_up = nullptr);
 
 /// Frees every task, job and text of TheConfiguration and empties it.
 void FreeConfiguration();

@@ -151,13 +151,13 @@ void FreeConfiguration() {
   for (int32_t& slot : config.SpecialTaskSlots) slot = -1;
 }
 
-bool ReadConfiguration() {
+bool ReadConfiguration(Waitable* give_up) {
   const Text path = ConfPath.value_or(Text());
   LogWriter({u" Reading configuration from '", path, u"'... "});
   Text text;
   {
     std::string bytes;
-    if (!ConfPath || !File::ReadAll(path, &bytes)) {
+    if (!ConfPath || !File::ReadAll(path, &bytes, give_up)) {
       LogWriter({u" Can't open configuration file"});
       return false;
     }

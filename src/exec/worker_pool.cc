@@ -26,6 +26,19 @@ bool StartWorkerLocked(uintptr_t kind) {
 
 bool Stopping() { return ThePool.TerminateEvent->IsSignaled(); }
 
+// Waits until the previous hand-over is taken, at most kHandOffWaitMs, and
+// no longer once the service is stopping: with every worker busy nobody
+// takes it, and each due task would hold the stop up for the whole wait.
+// Either way the publish goes on, as after a wait that timed out.
+void WaitForHandOff() {
+  if (ThePool.StopEvent == nullptr) {
+    ThePool.HandOffEvent->Wait(kHandOffWaitMs);
+    return;
+  }
+  Waitable* const waits[2] = {ThePool.HandOffEvent, ThePool.StopEvent};
+  WaitAny(waits, 2, kHandOffWaitMs);
+}
+
 // A one-shot worker whose run ended takes its entry out of the arrays,
 // keeping the others in order. While the pool is stopping it touches
 // nothing: StopAllWorkers holds PoolLock while it waits for the workers and
@@ -59,7 +72,7 @@ void LeavePool() {
 bool StartIdleWorkers() {
   for (uint32_t n = 0; n < TheConfiguration.WaitThreads; ++n) {
     // Each new worker sets HandOffEvent once it has taken the empty slot.
-    ThePool.HandOffEvent->Wait(kHandOffWaitMs);
+    WaitForHandOff();
     ThePool.PendingTask.store(nullptr);
     ThePool.PoolLock->Enter();
     const bool started = StartWorkerLocked(kResidentWorker);
@@ -71,8 +84,8 @@ bool StartIdleWorkers() {
 
 void DispatchTask(uint32_t index) {
   if (index >= TheConfiguration.TaskCount) return;
-  // The previous hand-over is taken (or given up on after the wait).
-  ThePool.HandOffEvent->Wait(kHandOffWaitMs);
+  // The previous hand-over is taken (or given up on).
+  WaitForHandOff();
   const Task& task = TheConfiguration.TaskTable[index];
   ThePool.PendingTask.store(&task);
   bool handed_over = false;

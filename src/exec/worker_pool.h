@@ -36,6 +36,9 @@ struct WorkerPool {
   Event* WorkEvent = nullptr;       // auto reset, clear: wakes one idle resident worker
   Event* HandOffEvent = nullptr;    // auto reset, set: the slot may be written again
   Lock* PoolLock = nullptr;         // spin count 3000
+  // The service's stop event, or null: once a stop has begun, no publish
+  // waits for a hand-over that a busy pool may never take.
+  Waitable* StopEvent = nullptr;
 };
 
 /// The process-wide pool.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "exec/exec_testing.h"
@@ -89,6 +90,33 @@ TEST_F(WorkerPoolTest, WithThirtyTwoBusyWorkersADispatchIsDroppedAndLogged) {
   ExpectEmptyPool();
   EXPECT_TRUE(commands_.Arguments(kRowSucceed).empty());
   EXPECT_FALSE(AnyTerminatedLine());
+}
+
+TEST_F(WorkerPoolTest, OnceTheServiceStopsADispatchNoLongerWaitsForAHandOverNobodyTakes) {
+  TestTask busy(u"busy", {Command(kRowBlock)}, 0);
+  TestTask late(u"late", {Command(kRowSucceed)}, 0);
+  Start({&busy.task(), &late.task()}, 0);
+  Event stop(Event::Mode::kManualReset, false);
+  struct Installed {
+    explicit Installed(Event* event) { ThePool.StopEvent = event; }
+    ~Installed() { ThePool.StopEvent = nullptr; }
+  } installed(&stop);
+  ASSERT_TRUE(StartIdleWorkers());
+  for (int i = 0; i < 32; ++i) DispatchTask(0);
+  commands_.WaitForCalls(32);
+  DispatchTask(1);  // dropped: nobody takes the slot from now on
+
+  stop.Set();
+  const auto begin = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) DispatchTask(1);
+  // Each would otherwise wait its full 10 s for the hand-over.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(9));
+  EXPECT_EQ(log_.Count(u"can't execute task 'late'"), 4);
+
+  commands_.Release();
+  EXPECT_TRUE(StopAllWorkers(kStopWait));
+  ExpectEmptyPool();
+  EXPECT_TRUE(commands_.Arguments(kRowSucceed).empty());
 }
 
 TEST_F(WorkerPoolTest, TheSameTaskDispatchedTwiceRunsTwiceAtOnceWithItsOwnContexts) {

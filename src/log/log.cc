@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/sync.h"
 #include "log/log_file.h"
+#include "log/log_not_opened.h"
 
 namespace tovrin {
 namespace {
@@ -34,8 +35,12 @@ class Guard {
 void OpenLog() {
   Guard guard;
   if (LogFile().IsOpen() || redirected_sink != nullptr || !LogPath) return;
-  if (LogFile().OpenForAppend(*LogPath) == File::AppendOpen::kCreated) {
+  std::string why;
+  const File::AppendOpen opened = LogFile().OpenForAppend(*LogPath, &why);
+  if (opened == File::AppendOpen::kCreated) {
     WriteLogFileHeader(LogFile());
+  } else if (opened == File::AppendOpen::kFailed) {
+    ReportLogNotOpened(*LogPath, why);
   }
 }
 

@@ -9,7 +9,8 @@
 namespace tovrin {
 
 /// Opens LogPath for appending unless the log is open already; a new file
-/// gets the encoding's header. Failure leaves the log not open, silently.
+/// gets the encoding's header. Failure leaves the log not open; the reason
+/// goes where the platform can show it (ReportLogNotOpened).
 void OpenLog();
 
 /// Whether the log is open.

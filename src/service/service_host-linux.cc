@@ -1,6 +1,7 @@
 // On Linux "srv" runs the service in the foreground: ServiceMain on a thread
 // of its own, while the main thread turns SIGTERM and SIGINT into the stop
-// control (SIGHUP is ignored) and waits for the service to end.
+// control (SIGHUP is ignored) and waits for the service to end. SIGPIPE is
+// ignored: programs that tasks start must get the default back.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -26,6 +27,9 @@ void RunService(void* raw) {
 }  // namespace
 
 bool RunServiceDispatcher() {
+  // A log on a pipe whose reader has gone must not end the service: the
+  // write fails, and a failed write is ignored like any other.
+  signal(SIGPIPE, SIG_IGN);
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);

@@ -25,6 +25,11 @@ std::atomic<uint32_t> current_state{kServiceStartPending};
 // The lock keeps the handler's thread from setting it while the service
 // thread closes it.
 Event* stop_event = nullptr;
+// A stop may come before the stop event exists (a signal in the first
+// moments of the process): it is kept here and sets the event once the
+// event is made, so that it takes effect at the first wait. Guarded by the
+// same lock; forgotten when the event is closed, with the run it stopped.
+bool stop_requested = false;
 Lock& StopEventLock() {
   static Lock lock;
   return lock;
@@ -33,6 +38,11 @@ Lock& StopEventLock() {
 void PublishStopEvent(Event* event) {
   StopEventLock().Enter();
   stop_event = event;
+  if (event == nullptr) {
+    stop_requested = false;
+  } else if (stop_requested) {
+    event->Set();
+  }
   StopEventLock().Leave();
 }
 
@@ -98,6 +108,7 @@ void InstallPoolObjects(ServiceObjects& objects) {
   ThePool.WorkEvent = objects.work.get();
   ThePool.HandOffEvent = objects.hand_off.get();
   ThePool.PoolLock = objects.pool_lock.get();
+  ThePool.StopEvent = objects.stop.get();
 }
 
 void RemovePoolObjects() {
@@ -126,7 +137,8 @@ void RunMainLoop(ServiceObjects& objects, DueList& due) {
     DispatchDueJobs(due);
     SelectDueJobs(*objects.due_timer, due, true);
     if (due.count == 0) {
-      SleepMs(kNoMoreJobsPauseMs);
+      // The pause lets the last tasks run; a stop has no reason to wait it out.
+      objects.stop->Wait(kNoMoreJobsPauseMs);
       LogWriter({u"No more jobs."});
       return;
     }
@@ -140,6 +152,7 @@ void ServiceControlHandler(uint32_t control) {
   Report(stop ? kServiceStopPending : kServiceRunning);
   if (stop) {
     StopEventLock().Enter();
+    stop_requested = true;
     if (stop_event != nullptr) stop_event->Set();
     StopEventLock().Leave();
   }
@@ -159,7 +172,8 @@ void ServiceMain() {
 
   OpenLog();
   LogWriter({u"Starting ", u"halvo", u"... "});
-  ReadConfiguration();
+  // A configuration on a pipe may wait for its writer: a stop ends that.
+  ReadConfiguration(objects.stop.get());
   SetCommandTable(CommandTable());
   StartIdleWorkers();
   LogWriter({u"Started."});
@@ -175,6 +189,7 @@ void ServiceMain() {
     RunMainLoop(objects, due);
   }
 
+  ThePool.StopEvent = nullptr;  // no dispatch follows; the event is closed below
   Report(kServiceStopPending);
   LogWriter({u"Stopping ", u"halvo", u"... "});
   // A worker that could not be ended may still read its task and poll the

@@ -100,4 +100,27 @@ check "remove: exit code 0" test "$code" = 0
 check "remove: success message" grep -qx "halvo uninstalled" <(tr -d '\r' <"$scratch/err")
 check "remove: the service is gone" test -z "$(service_state)"
 
+# --- A stop during the pause after the last dispatch ends the pause.
+write_conf "$dir/once.conf" <<CONF
+task once {
+  sleep 100
+}
+job {
+  task once
+  starttime $(time_ahead 4)
+}
+CONF
+halvo install '-cC:\tovrin\once.conf' '-lC:\tovrin\once.log' >/dev/null 2>&1
+halvo start >/dev/null 2>&1
+check "pause: the task runs" wait_for_entry "$dir/once.log" 20 "task 'once' started."
+sleep 1
+halvo stop >/dev/null 2>&1
+# Waiting out the pause would take 19 s.
+check "pause: a stop ends it within 8 s" wait_for_entry "$dir/once.log" 8 "Stopped."
+read_log "$dir/once.log" | tail -n 3 >"$scratch/got"
+printf 'No more jobs.\nStopping halvo... \nStopped.\n' >"$scratch/want"
+check "pause: No more jobs., then the stop lines" diff "$scratch/want" "$scratch/got"
+for ((i = 0; i < 50; i++)); do [ "$(service_state)" = STOPPED ] && break; sleep 0.1; done
+halvo remove >/dev/null 2>&1
+
 finish
