@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "commands/power_commands.h"
+
 namespace tovrin {
 namespace {
 
@@ -14,6 +16,11 @@ using Rows = std::array<Keyword, kKeywordCount>;
 Rows BindCommands() {
   Rows rows;
   std::copy(std::begin(KeywordTable), std::end(KeywordTable), rows.begin());
+  rows[kKwShutdown].handler = ShutdownCommand;
+  rows[kKwReboot].handler = RebootCommand;
+  rows[kKwSuspend].handler = SuspendCommand;
+  rows[kKwHibernate].handler = HibernateCommand;
+  rows[kKwLockWorkstation].handler = LockWorkstationCommand;
   return rows;
 }
 
