@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "commands/media_commands.h"
 #include "commands/power_commands.h"
 
 namespace tovrin {
@@ -21,6 +22,8 @@ Rows BindCommands() {
   rows[kKwSuspend].handler = SuspendCommand;
   rows[kKwHibernate].handler = HibernateCommand;
   rows[kKwLockWorkstation].handler = LockWorkstationCommand;
+  rows[kKwEjectDevice].handler = EjectDeviceCommand;
+  rows[kKwLoadDevice].handler = LoadDeviceCommand;
   return rows;
 }
 
