@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +57,7 @@ std::string Unescape(const char* field) {
 
 // The mount points, in table order, of the file systems whose device
 // number is in `numbers`.
-std::vector<std::string> MountPointsOf(const std::set<dev_t>& numbers) {
+std::vector<std::string> MountPointsOf(const std::vector<dev_t>& numbers) {
   std::vector<std::string> points;
   std::FILE* table = std::fopen("/proc/self/mountinfo", "r");
   if (!table) return points;
@@ -73,7 +73,7 @@ std::vector<std::string> MountPointsOf(const std::set<dev_t>& numbers) {
     }
     unsigned major_number = 0, minor_number = 0;
     if (count == 5 && std::sscanf(fields[2], "%u:%u", &major_number, &minor_number) == 2 &&
-        numbers.count(makedev(major_number, minor_number))) {
+        std::find(numbers.begin(), numbers.end(), makedev(major_number, minor_number)) != numbers.end()) {
       points.push_back(Unescape(fields[4]));
     }
   }
@@ -133,7 +133,7 @@ class BlockDeviceMedia : public MediaDevices {
   bool UnmountAll(const OpenDevice& device) {
     struct stat status;
     if (fstat(device.fd, &status) != 0 || !S_ISBLK(status.st_mode)) return false;
-    std::set<dev_t> numbers = {status.st_rdev};
+    std::vector<dev_t> numbers = {status.st_rdev};
     // Its partitions are the entries of its sysfs folder named after it.
     const std::string disk = roots_.sysfs + "/block/" + device.name;
     if (DIR* folder = opendir(disk.c_str())) {
@@ -141,7 +141,7 @@ class BlockDeviceMedia : public MediaDevices {
         dev_t number;
         if (std::strncmp(entry->d_name, device.name.c_str(), device.name.size()) == 0 &&
             ReadDeviceNumber(disk + "/" + entry->d_name + "/dev", number)) {
-          numbers.insert(number);
+          numbers.push_back(number);
         }
       }
       closedir(folder);
