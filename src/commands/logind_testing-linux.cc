@@ -126,10 +126,21 @@ void StandInLogind::Fail(const std::string& what) {
 }
 
 bool StandInLogind::WaitForSocket() {
-  return PollFor([this] {
+  const std::filesystem::path socket = dir_.path() / "socket";
+  bool ended = false;
+  PollFor([&] {
     std::error_code error;
-    return std::filesystem::exists(dir_.path() / "socket", error) || waitpid(bus_, nullptr, WNOHANG) != 0;
-  }) && std::filesystem::exists(dir_.path() / "socket");
+    if (std::filesystem::exists(socket, error)) return true;
+    // Reaped here, so that no other process that gets its number later is
+    // ever signalled in its place.
+    if (waitpid(bus_, nullptr, WNOHANG) == bus_) {
+      bus_ = -1;
+      ended = true;
+    }
+    return ended;
+  });
+  std::error_code error;
+  return !ended && std::filesystem::exists(socket, error);
 }
 
 bool StandInLogind::WaitForLogind() {
