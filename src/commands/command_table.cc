@@ -6,6 +6,8 @@
 
 #include "commands/audio_commands.h"
 #include "commands/log_commands.h"
+#include "commands/media_commands.h"
+#include "commands/power_commands.h"
 #include "commands/run_program.h"
 
 namespace tovrin {
@@ -29,6 +31,13 @@ Rows BindCommands() {
   rows[kKwOpenLogFile].handler = OpenLogFileCommand;
   rows[kKwCloseLogFile].handler = CloseLogFileCommand;
   rows[kKwWriteToLog].handler = WriteToLogCommand;
+  rows[kKwShutdown].handler = ShutdownCommand;
+  rows[kKwReboot].handler = RebootCommand;
+  rows[kKwSuspend].handler = SuspendCommand;
+  rows[kKwHibernate].handler = HibernateCommand;
+  rows[kKwLockWorkstation].handler = LockWorkstationCommand;
+  rows[kKwEjectDevice].handler = EjectDeviceCommand;
+  rows[kKwLoadDevice].handler = LoadDeviceCommand;
   return rows;
 }
 
