@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "base/sync.h"
 #include "base/testing.h"
@@ -13,6 +14,7 @@
 #include "commands/master_volume.h"
 #include "commands/sound_server_testing.h"
 #include "config/keywords.h"
+#include "exec/exec_testing.h"
 
 namespace tovrin {
 namespace {
@@ -60,6 +62,14 @@ TEST_F(AlsaAudioTest, MasterIsTheSinksOwnVolume) {
   EXPECT_NEAR(server_.SinkVolume(), 32768, 1);
   ASSERT_TRUE(server_.SetSinkVolume(16384));  // 25%, changed behind the service's back
   EXPECT_EQ(Volume(), 16384u);
+}
+
+TEST_F(AlsaAudioTest, LogShowsTheSinksVolume) {
+  ASSERT_EQ(RunCommand(kKwSetVolume, 32768).errorlevel, 0u);
+  CapturedLog log;
+  const Text text = u"%V/%v";
+  EXPECT_EQ(RunCommand(kKwWriteToLog, TextWord(text)).errorlevel, 0u);
+  EXPECT_EQ(log.Entries(), std::vector<Text>{u"32768/50"});
 }
 
 TEST_F(AlsaAudioTest, PlaySoundIsHeardAndASecondOneIsRefused) {
@@ -140,6 +150,12 @@ TEST(AlsaNoSoundServer, EveryCommandFailsQuietly) {
   uint32_t value = 7;
   EXPECT_FALSE(ReadMasterVolume(value));
   EXPECT_EQ(value, 7u);
+  {
+    CapturedLog log;
+    const Text text = u"[%V/%v]";
+    EXPECT_EQ(RunCommand(kKwWriteToLog, TextWord(text)).errorlevel, 0u);
+    EXPECT_EQ(log.Entries(), std::vector<Text>{u"[/]"});
+  }
   EXPECT_EQ(captured.Text(), "");
   if (saved.empty()) {
     unsetenv("PULSE_SERVER");

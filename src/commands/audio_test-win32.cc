@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "base/testing.h"
 #include "commands/audio_testing.h"
 #include "commands/master_volume.h"
 #include "config/keywords.h"
+#include "exec/exec_testing.h"
 
 namespace tovrin {
 namespace {
@@ -23,6 +25,7 @@ namespace {
 using namespace tovrin::testing;
 
 uintptr_t Word(int32_t amount) { return static_cast<uintptr_t>(intptr_t{amount}); }
+uintptr_t TextWord(const Text& text) { return reinterpret_cast<uintptr_t>(text.c_str()); }
 
 bool SoundServerIs(const char* kind) {
   const char* value = std::getenv("HALVO_SOUND_SERVER");
@@ -46,6 +49,15 @@ TEST(WineAudio, VolumeCasesOnTheMixer) {
   }
 }
 
+TEST(WineAudio, LogShowsTheMixersVolume) {
+  if (!SoundServerIs("pulse")) GTEST_SKIP() << "needs tests/audio-win32.sh";
+  ASSERT_EQ(RunCommand(kKwSetVolume, 32768).errorlevel, 0u);
+  CapturedLog log;
+  const Text text = u"%V/%v";
+  EXPECT_EQ(RunCommand(kKwWriteToLog, TextWord(text)).errorlevel, 0u);
+  EXPECT_EQ(log.Entries(), std::vector<Text>{u"32768/50"});
+}
+
 TEST(WineAudio, PlaySoundIsHeardAndASecondOneIsRefused) {
   if (!SoundServerIs("pulse")) GTEST_SKIP() << "needs tests/audio-win32.sh";
   const char* monitor = std::getenv("HALVO_MONITOR_FILE");
@@ -60,7 +72,7 @@ TEST(WineAudio, PlaySoundIsHeardAndASecondOneIsRefused) {
   EXPECT_NEAR(WaitForTone(monitor, before), 660, 660 * 0.02);
 }
 
-TEST(WineNoSoundServer, VolumeCommandsFail) {
+TEST(WineNoSoundServer, VolumeCommandsFailAndTheLogShowsNoVolume) {
   if (!SoundServerIs("none")) GTEST_SKIP() << "needs tests/audio-win32.sh";
   EXPECT_EQ(RunCommand(kKwSetVolume, 1000).errorlevel, 1u);
   EXPECT_EQ(RunCommand(kKwUpVolume, 1000).errorlevel, 1u);
@@ -68,6 +80,10 @@ TEST(WineNoSoundServer, VolumeCommandsFail) {
   uint32_t value = 7;
   EXPECT_FALSE(ReadMasterVolume(value));
   EXPECT_EQ(value, 7u);
+  CapturedLog log;
+  const Text text = u"[%V/%v]";
+  EXPECT_EQ(RunCommand(kKwWriteToLog, TextWord(text)).errorlevel, 0u);
+  EXPECT_EQ(log.Entries(), std::vector<Text>{u"[/]"});
 }
 
 }  // namespace

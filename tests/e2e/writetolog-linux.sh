@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The log commands in a task of the running Linux service: writetolog with
-# the status of the step before, a date and a time in local time, and %%;
+# the status of the step before (a failed writetolog, a program that exited
+# with 3), a date and a time in local time, and %%;
 # closelogfile, writing while closed, closing twice and openlogfile again.
 halvo=$1
 . "$(dirname "$0")/lib.sh"
@@ -9,7 +10,7 @@ export TZ=Asia/Kolkata  # half-hour offset: the codes and the stamps must both b
 
 conf=$scratch/notes.conf
 log=$scratch/notes.log
-notes_conf 2 >"$conf"
+notes_conf 2 "\"$(dirname "$halvo")/halvo_test_helper\"" >"$conf"
 "$halvo" srv "-c$conf" "-l$log" >"$scratch/stdout" 2>"$scratch/stderr" &
 pid=$!
 cleanup_hooks+=("kill $pid 2>/dev/null")

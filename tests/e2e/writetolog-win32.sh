@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The log commands in a task of the Windows service under Wine's service
-# manager: writetolog with the status of the step before, a date and a time
-# through the platform's formatter, and %%; closelogfile, writing while
-# closed, closing twice and openlogfile again, with one byte-order mark.
+# manager: writetolog with the status of the step before (a failed
+# writetolog, a program that exited with 3), a date and a time through the
+# platform's formatter, and %%; closelogfile, writing while closed, closing
+# twice and openlogfile again, with one byte-order mark.
 halvo_exe=$1
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/writetolog_lib.sh"
@@ -12,10 +13,11 @@ export TZ=Asia/Kolkata  # half-hour offset: the codes and the stamps must both b
 dir=$WINEPREFIX/drive_c/tovrin
 mkdir -p "$dir"
 cp "$halvo_exe" "$dir/halvo.exe"
+cp "$(dirname "$halvo_exe")/halvo_test_helper.exe" "$dir/helper.exe"
 halvo() { wine 'C:\tovrin\halvo.exe' "$@"; }
 read_log() { tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r'; }
 
-notes_conf 6 | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$dir/notes.conf"
+notes_conf 6 '"C:\tovrin\helper.exe"' | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$dir/notes.conf"
 halvo install '-cC:\tovrin\notes.conf' '-lC:\tovrin\notes.log' >/dev/null 2>&1
 halvo start >/dev/null 2>&1
 for ((i = 0; i < 300; i++)); do

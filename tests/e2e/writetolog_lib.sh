@@ -1,11 +1,14 @@
 # Sourced by the writetolog end-to-end scripts after lib.sh: the task that
 # both builds run, and what its log must show.
 
-# The configuration: a task that runs once, $1 seconds from now.
+# The configuration: a task that runs once, $1 seconds from now; $2 is the
+# quoted path of the test helper program, which the task runs to exit with 3.
 notes_conf() {
   cat <<CONF
 task notes {
   writetolog
+  writetolog empty %e/%r
+  runappandwaitforclose $2 exit 3
   writetolog run %e/%r at %D{yyyy'-'MM'-'dd} %T{HH':'mm':'ss} 100%% done
   writetolog again %e
   closelogfile
@@ -31,6 +34,7 @@ check_notes() {
   log_entries <"$log" >"$scratch/got"
   cat >"$scratch/want" <<'WANT'
 Started.
+empty 1/0
 again 0
 Log file closed.
 Log file opened.
@@ -40,12 +44,12 @@ WANT
   check "the configuration is read without a message" test "$(grep -c '^  ' "$scratch/got")" = 0
   check "the entries in order" in_order "$scratch/got" "$scratch/want"
   check "nothing is written while the log is closed" test "$(grep -c dropped "$log")" = 0
-  # After the failed empty writetolog before it: errorlevel 1, result 0.
+  # After the program that exited with 3: errorlevel 0, result 3.
   line=$(grep -E ' - run ' "$log")
-  check "the run line reads 'run 1/0 at DATE TIME 100% done' (got '$line')" \
-    grep -qE '^[0-9-]{10} [0-9:]{8} - run 1/0 at [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} 100% done$' <<<"$line"
+  check "the run line reads 'run 0/3 at DATE TIME 100% done' (got '$line')" \
+    grep -qE '^[0-9-]{10} [0-9:]{8} - run 0/3 at [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} 100% done$' <<<"$line"
   stamp=$(sed -E 's/^([0-9]{2})-([0-9]{2})-([0-9]{4}) ([0-9:]{8}) - .*/\3-\2-\1 \4/' <<<"$line")
-  expanded=$(sed -E 's/.* - run 1\/0 at ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}) 100% done$/\1/' <<<"$line")
+  expanded=$(sed -E 's/.* - run 0\/3 at ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}) 100% done$/\1/' <<<"$line")
   gap=$(( $(date -d "$stamp" +%s) - $(date -d "$expanded" +%s) ))
   check "the date and time are the log's own local time (stamp $stamp, text $expanded)" \
     test "$gap" -ge 0 -a "$gap" -le 1
