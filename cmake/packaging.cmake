@@ -80,6 +80,8 @@ else()
   install(FILES ${TOVRIN_DIST_DIR}/copyright ${TOVRIN_DIST_DIR}/changelog.gz DESTINATION ${TOVRIN_DOC_DIR})
   install(FILES ${TOVRIN_DIST_DIR}/halvoScheduler.service DESTINATION /lib/systemd/system)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin)
+  # "appuser" checks passwords under the PAM service "halvo".
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/pam DESTINATION /etc/pam.d RENAME halvo)
   install(DIRECTORY DESTINATION /var/log/tovrin)
 
   set(CPACK_GENERATOR DEB)
@@ -87,6 +89,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION admin)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # halvo loads these with dlopen when a task first needs them (logind for
+  # power and lock, ALSA for sound and volume, PAM for "appuser"), so
+  # dpkg-shlibdeps cannot see them. Without one, only those commands fail.
+  # The ALSA plugins carry the sound to a sound server where one runs.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsystemd0, libasound2, libpam0g")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libasound2-plugins")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
       ${CMAKE_SOURCE_DIR}/packaging/debian/conffiles ${CMAKE_SOURCE_DIR}/packaging/debian/postinst

@@ -18,14 +18,22 @@ missing=()
 for path in /usr/sbin/halvo /usr/share/man/man8/tovrin.8.gz /usr/share/man/man8/halvo.8.gz \
             /usr/share/man/man5/halvo.conf.5.gz /usr/share/doc/tovrin/copyright \
             /usr/share/doc/tovrin/changelog.gz /usr/share/doc/tovrin/examples/halvo.conf \
-            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /var/log/tovrin/; do
+            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/; do
   grep -qxF "$path" "$scratch/contents" || missing+=("$path")
 done
-check "the package holds the executable, man pages, examples, unit and configuration" test "${#missing[@]}" -eq 0
+check "the package holds the executable, man pages, examples, unit, configuration and PAM file" test "${#missing[@]}" -eq 0
 (( ${#missing[@]} == 0 )) || echo "  missing: ${missing[*]}"
 
 check "its dependencies are computed from the binary" bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libc6 (>='"
-check "the configuration is a conffile" bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./conffiles | grep -qx /etc/tovrin/halvo.conf"
+# The libraries that halvo loads only when a task needs them are invisible
+# to dpkg-shlibdeps: the package names them itself.
+for library in libsystemd0 libasound2 libpam0g; do
+  check "it recommends $library" bash -c "dpkg-deb -f '$deb' Recommends | tr -d ' ' | tr ',' '\\n' | grep -qx '$library'"
+done
+check "it suggests the ALSA plugins for a sound server" bash -c "dpkg-deb -f '$deb' Suggests | grep -qw libasound2-plugins"
+for conffile in /etc/tovrin/halvo.conf /etc/pam.d/halvo; do
+  check "$conffile is a conffile" bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./conffiles | grep -qx $conffile"
+done
 for script in postinst prerm postrm; do
   check "$script reloads or stops systemd only where it runs" \
     bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./$script | grep -q '/run/systemd/system'"
@@ -33,6 +41,8 @@ done
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
+check "the PAM file checks passwords and accounts as logins do" \
+  bash -c "grep -v '^#' '$root/etc/pam.d/halvo' | grep -v '^\$' | diff - <(printf '@include common-auth\n@include common-account\n')"
 unit="$root/lib/systemd/system/halvoScheduler.service"
 check "the unit runs the packaged paths" \
   grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log"' "$unit"
