@@ -5,21 +5,7 @@
 halvo_exe=$1
 . "$(dirname "$0")/lib.sh"
 export TZ=UTC
-export WINEPREFIX=$scratch/prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-
-wine wineboot -i >/dev/null 2>&1
-wineserver -w
-wineserver -p
-cleanup_hooks+=("exec 7>&-; wineserver -k 2>/dev/null; wineserver -w 2>/dev/null")
-# Wine ends the session, services included, when its last ordinary process
-# ends: one cmd waiting on a pipe that stays open keeps it for the whole run.
-mkfifo "$scratch/keep"
-wine cmd <"$scratch/keep" >/dev/null 2>&1 &
-exec 7>"$scratch/keep"
-wine cmd /c exit >/dev/null 2>&1
+. "$(dirname "$0")/wine_session.sh"
 
 dir=$WINEPREFIX/drive_c/tovrin
 mkdir -p "$dir"
