@@ -34,9 +34,9 @@ class Guard {
 void OpenLog() {
   Guard guard;
   if (LogFile().IsOpen() || redirected_sink != nullptr || !LogPath) return;
-  if (LogFile().OpenForAppend(*LogPath) == File::AppendOpen::kCreated) {
-    WriteLogFileHeader(LogFile());
-  }
+  const File::AppendOpen outcome = LogFile().OpenForAppend(*LogPath);
+  if (outcome == File::AppendOpen::kCreated) WriteLogFileHeader(LogFile());
+  if (outcome == File::AppendOpen::kExisted) EndLastLine(LogFile(), *LogPath);
 }
 
 bool IsLogOpen() {

@@ -6,4 +6,6 @@ std::string LogFileHeader() { return ""; }
 
 std::string LogFileBytes(TextView text) { return Utf16ToUtf8(text); }
 
+std::string LogEntryEnd() { return "\n"; }
+
 }  // namespace tovrin::testing

@@ -8,4 +8,6 @@ std::string LogFileBytes(TextView text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
+std::string LogEntryEnd() { return ""; }
+
 }  // namespace tovrin::testing

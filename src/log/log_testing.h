@@ -13,4 +13,8 @@ std::string LogFileHeader();
 /// The bytes that `text` becomes in the log file.
 std::string LogFileBytes(TextView text);
 
+/// The bytes that end each entry (the separator, LogEntrySeparator, goes
+/// before it).
+std::string LogEntryEnd();
+
 }  // namespace tovrin::testing
