@@ -1,8 +1,87 @@
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <time.h>
+
+#include <mutex>
+#include <shared_mutex>
 
 #include "base/local_time.h"
 
 namespace tovrin {
+namespace {
+
+// The C library reads the zone once: localtime_r never looks again, and
+// tzset looks again only when TZ changed or, without TZ, at /etc/localtime.
+// Conversions share this lock; re-reading the zone takes it alone, so that
+// no conversion sees the zone half read.
+std::shared_mutex& ZoneLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+// The file the zone comes from: TZ's file, or /etc/localtime without TZ;
+// empty for UTC. When TZ gives the rules themselves (such as "CET-1CEST"),
+// the file named so does not exist, and nothing changes it.
+std::string ZoneFile() {
+  const char* tz = getenv("TZ");
+  if (tz == nullptr) return "/etc/localtime";
+  if (*tz == ':') ++tz;
+  if (*tz == 0) return std::string();  // UTC
+  if (*tz == '/') return tz;
+  const char* dir = getenv("TZDIR");
+  return std::string(dir != nullptr && *dir != 0 ? dir : "/usr/share/zoneinfo") + "/" + tz;
+}
+
+// What tells one version of the zone's file from another.
+struct ZoneFileIdentity {
+  std::string path;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const ZoneFileIdentity& other) const {
+    return path == other.path && exists == other.exists && device == other.device &&
+           inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+ZoneFileIdentity IdentityOf(std::string path) {
+  ZoneFileIdentity id;
+  struct stat st;
+  if (!path.empty() && stat(path.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    id.changed = st.st_ctim;
+  }
+  id.path = std::move(path);
+  return id;
+}
+
+// Reads the zone anew. With TZ set, tzset re-reads only a changed TZ, so TZ
+// is changed for a moment and put back; no conversion runs meanwhile.
+void RereadZone() {
+  std::unique_lock<std::shared_mutex> hold(ZoneLock());
+  const char* tz = getenv("TZ");
+  if (tz != nullptr) {
+    const std::string saved = tz;
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    setenv("TZ", saved.c_str(), 1);
+  }
+  tzset();
+}
+
+}  // namespace
+
 FileTime CurrentUtc() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -18,7 +97,10 @@ bool UtcToLocal(FileTime utc, SystemTime* local) {
     --seconds;
   }
   tm parts;
-  if (localtime_r(&seconds, &parts) == nullptr) return false;
+  {
+    std::shared_lock<std::shared_mutex> hold(ZoneLock());
+    if (localtime_r(&seconds, &parts) == nullptr) return false;
+  }
   local->year = static_cast<uint16_t>(parts.tm_year + 1900);
   local->month = static_cast<uint16_t>(parts.tm_mon + 1);
   local->day_of_week = static_cast<uint16_t>(parts.tm_wday);
@@ -31,9 +113,36 @@ bool UtcToLocal(FileTime utc, SystemTime* local) {
 }
 
 SystemTime CurrentLocalTime() {
+  FollowZoneChanges();
   SystemTime local;
   UtcToLocal(CurrentUtc(), &local);
   return local;
+}
+
+bool FollowZoneChanges() {
+  static std::mutex lock;
+  static ZoneFileIdentity last;
+  static bool looked = false;
+  ZoneFileIdentity now = IdentityOf(ZoneFile());
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!looked) {
+      // The first look: the C library reads the zone on its first use.
+      looked = true;
+      last = std::move(now);
+      return false;
+    }
+    if (now == last) return false;
+    last = std::move(now);
+  }
+  RereadZone();
+  return true;
+}
+
+std::string ZoneFolder() {
+  const std::string file = ZoneFile();
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : file.substr(0, slash);
 }
 
 }  // namespace tovrin
