@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   wine wine64
   procps util-linux
+  clang libclang-rt-14-dev
 )
 
 missing=()
