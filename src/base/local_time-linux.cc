@@ -14,10 +14,11 @@ namespace {
 // The C library reads the zone once: localtime_r never looks again, and
 // tzset looks again only when TZ changed or, without TZ, at /etc/localtime.
 // Conversions share this lock; re-reading the zone takes it alone, so that
-// no conversion sees the zone half read.
+// no conversion sees the zone half read. Never destroyed: a worker left
+// running at the end of the process may still stamp a log entry.
 std::shared_mutex& ZoneLock() {
-  static std::shared_mutex lock;
-  return lock;
+  static auto* lock = new std::shared_mutex;
+  return *lock;
 }
 
 // The file the zone comes from: TZ's file, or /etc/localtime without TZ;
@@ -120,20 +121,24 @@ SystemTime CurrentLocalTime() {
 }
 
 bool FollowZoneChanges() {
-  static std::mutex lock;
-  static ZoneFileIdentity last;
-  static bool looked = false;
+  // The last look; never destroyed, like the lock above.
+  struct LastLook {
+    std::mutex lock;
+    ZoneFileIdentity identity;
+    bool looked = false;
+  };
+  static auto* last = new LastLook;
   ZoneFileIdentity now = IdentityOf(ZoneFile());
   {
-    std::lock_guard<std::mutex> hold(lock);
-    if (!looked) {
+    std::lock_guard<std::mutex> hold(last->lock);
+    if (!last->looked) {
       // The first look: the C library reads the zone on its first use.
-      looked = true;
-      last = std::move(now);
+      last->looked = true;
+      last->identity = std::move(now);
       return false;
     }
-    if (now == last) return false;
-    last = std::move(now);
+    if (now == last->identity) return false;
+    last->identity = std::move(now);
   }
   RereadZone();
   return true;
