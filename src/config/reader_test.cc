@@ -234,7 +234,7 @@ TEST_F(ReaderTest, ManyTasksJobsAndLabelsAreAllRead) {
   text += "task labels {\n";
   for (int i = 0; i < kCount; ++i) text += ":l" + std::to_string(i) + "\nsleep 100\n";
   text += "goto l12345\n}\n";
-  EXPECT_EQ(testing::ReadConfigurationBytes(text), std::vector<Text>{});
+  EXPECT_EQ(ReadConfigurationText(Widen(text)), std::vector<Text>{});
   ASSERT_EQ(TheConfiguration.TaskCount, kCount + 1u);
   ASSERT_EQ(TheConfiguration.JobCount, static_cast<uint32_t>(kCount));
   EXPECT_EQ(TheConfiguration.TaskTable[kCount - 1].steps[0].argument, 100u + kCount - 1);

@@ -53,16 +53,23 @@ TEST_F(LinuxLogTest, EachEntryIsOneLineWrittenInOneWrite) {
       {"line break of its own", u"a\r\nb"},
   };
   for (const auto& c : cases) {
-    const size_t before = Contents().size();
-    const long calls = WriteCalls();
-    LogWriter({c.text});
-    if (calls >= 0) {
-      EXPECT_EQ(WriteCalls() - calls, 1) << c.name;
+    // The count is the whole process's: a sanitizer's runtime may write
+    // now and then, so the fewest of a few tries counts.
+    long fewest = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const size_t before = Contents().size();
+      const long calls = WriteCalls();
+      LogWriter({c.text});
+      const long made = WriteCalls() - calls;
+      if (calls >= 0 && (fewest < 0 || made < fewest)) fewest = made;
+      const std::string added = Contents().substr(before);
+      ASSERT_EQ(added.size(), 22 + Utf16ToUtf8(c.text).size() + 1) << c.name;
+      EXPECT_EQ(added.substr(19, 3), " - ") << c.name;
+      EXPECT_EQ(added.substr(22), Utf16ToUtf8(c.text) + "\n") << c.name;
     }
-    const std::string added = Contents().substr(before);
-    ASSERT_EQ(added.size(), 22 + Utf16ToUtf8(c.text).size() + 1) << c.name;
-    EXPECT_EQ(added.substr(19, 3), " - ") << c.name;
-    EXPECT_EQ(added.substr(22), Utf16ToUtf8(c.text) + "\n") << c.name;
+    if (fewest >= 0) {
+      EXPECT_EQ(fewest, 1) << c.name;
+    }
   }
 }
 
