@@ -36,7 +36,6 @@ std::string ZoneFile() {
 
 // What tells one version of the zone's file from another.
 struct ZoneFileIdentity {
-  std::string path;
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
@@ -45,14 +44,15 @@ struct ZoneFileIdentity {
   timespec changed{};
 
   bool operator==(const ZoneFileIdentity& other) const {
-    return path == other.path && exists == other.exists && device == other.device &&
+    // Not by path: TZ names the same file in more than one spelling.
+    return exists == other.exists && device == other.device &&
            inode == other.inode && size == other.size &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
   }
 };
 
-ZoneFileIdentity IdentityOf(std::string path) {
+ZoneFileIdentity IdentityOf(const std::string& path) {
   ZoneFileIdentity id;
   struct stat st;
   if (!path.empty() && stat(path.c_str(), &st) == 0) {
@@ -63,21 +63,28 @@ ZoneFileIdentity IdentityOf(std::string path) {
     id.modified = st.st_mtim;
     id.changed = st.st_ctim;
   }
-  id.path = std::move(path);
   return id;
 }
 
-// Reads the zone anew. With TZ set, tzset re-reads only a changed TZ, so TZ
-// is changed for a moment and put back; no conversion runs meanwhile.
-void RereadZone() {
+// The same zone file under another name: one '/' more or less. TZ always
+// names the zone this way or that, and a process started by a task
+// inherits a TZ that names the same zone.
+std::string Respelled(std::string tz) {
+  const size_t start = !tz.empty() && tz[0] == ':' ? 1 : 0;
+  const size_t twice = tz.find("//", start);
+  if (twice != std::string::npos) return tz.erase(twice, 1);
+  const size_t slash = tz.find('/', start);
+  return slash != std::string::npos ? tz.insert(slash, "/") : tz.insert(start, "./");
+}
+
+// Reads the zone anew. With TZ set, tzset re-reads only a TZ that changed,
+// so TZ naming a file that exists is spelled anew (a TZ that holds the
+// rules is read anew by tzset whenever it changed); no conversion runs
+// meanwhile.
+void RereadZone(bool file_exists) {
   std::unique_lock<std::shared_mutex> hold(ZoneLock());
   const char* tz = getenv("TZ");
-  if (tz != nullptr) {
-    const std::string saved = tz;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    setenv("TZ", saved.c_str(), 1);
-  }
+  if (tz != nullptr && file_exists) setenv("TZ", Respelled(tz).c_str(), 1);
   tzset();
 }
 
@@ -129,6 +136,7 @@ bool FollowZoneChanges() {
   };
   static auto* last = new LastLook;
   ZoneFileIdentity now = IdentityOf(ZoneFile());
+  const bool exists = now.exists;
   {
     std::lock_guard<std::mutex> hold(last->lock);
     if (!last->looked) {
@@ -140,7 +148,7 @@ bool FollowZoneChanges() {
     if (now == last->identity) return false;
     last->identity = std::move(now);
   }
-  RereadZone();
+  RereadZone(exists);
   return true;
 }
 

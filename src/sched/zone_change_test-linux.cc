@@ -67,6 +67,14 @@ TEST_F(ZoneChange, LocalTimeFollowsTheZoneFile) {
   CurrentLocalTime();  // a log time stamp looks at the zone first
   EXPECT_EQ(UtcOffsetAt(winter), 9 * kHour);
   EXPECT_FALSE(FollowZoneChanges()) << "nothing changed since";
+  // Again, and back: each change is followed, and TZ still names the file.
+  ReplaceZone("America/New_York");
+  EXPECT_TRUE(FollowZoneChanges());
+  EXPECT_EQ(UtcOffsetAt(winter), -5 * kHour);
+  ReplaceZone("Europe/Berlin");
+  EXPECT_TRUE(FollowZoneChanges());
+  EXPECT_EQ(UtcOffsetAt(winter), 1 * kHour);
+  EXPECT_TRUE(fs::equivalent(getenv("TZ"), zone_));
 }
 
 TEST_F(ZoneChange, TheDueTimerWakesAndTheSelectionFollows) {
