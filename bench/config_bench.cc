@@ -91,4 +91,38 @@ BENCHMARK(BM_Read100kLinesManyTasks)->Unit(benchmark::kMillisecond);
 void BM_ReadLongestTask(benchmark::State& state) { ReadFile(state, OneLongTask(), "tovrin-bench-long.conf"); }
 BENCHMARK(BM_ReadLongestTask)->Unit(benchmark::kMillisecond);
 
+constexpr int kTableRecords = 100'000;
+
+// Table by table, 100,000 records each: what makes a table grow must not
+// copy it once per record, nor any lookup search it whole.
+std::string ManyTaskBlocks() {
+  std::string text;
+  for (int i = 0; i < kTableRecords; ++i) text += "task t" + std::to_string(i) + " {\nsleep 100\n}\n";
+  return text;
+}
+
+std::string ManyJobs() {
+  std::string text = "task t {\nsleep 100\n}\n";
+  for (int i = 0; i < kTableRecords; ++i) text += "job {\ntask t\nperiod 60\n}\n";
+  return text;
+}
+
+// Labels all at one step (a task holds at most 65,534 steps), each the
+// target of a goto.
+std::string ManyLabels() {
+  std::string text = "task t {\n";
+  for (int i = 0; i < kTableRecords; ++i) text += ":l" + std::to_string(i) + "\n";
+  for (int i = 0; i < 60'000; i += 7) text += "goto l" + std::to_string(i * 13 % kTableRecords) + "\n";
+  return text + "sleep 100\n}\n";
+}
+
+void BM_Read100kTasks(benchmark::State& state) { ReadFile(state, ManyTaskBlocks(), "tovrin-bench-tasks.conf"); }
+BENCHMARK(BM_Read100kTasks)->Unit(benchmark::kMillisecond);
+
+void BM_Read100kJobs(benchmark::State& state) { ReadFile(state, ManyJobs(), "tovrin-bench-jobs.conf"); }
+BENCHMARK(BM_Read100kJobs)->Unit(benchmark::kMillisecond);
+
+void BM_Read100kLabels(benchmark::State& state) { ReadFile(state, ManyLabels(), "tovrin-bench-labels.conf"); }
+BENCHMARK(BM_Read100kLabels)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -13,6 +13,7 @@ packages=(
   mandoc groff-base man-db lintian dpkg-dev file
   libasound2-dev libasound2-plugins pulseaudio pulseaudio-utils
   libpam0g-dev libpam-modules
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test:
 # native, native with AddressSanitizer and UndefinedBehaviorSanitizer,
-# native with ThreadSanitizer, and the Windows build under Wine.
-# Exits non-zero when anything fails. Presets can be named to run a subset.
+# native with ThreadSanitizer, and the Windows build under Wine; then, when
+# clang and its libFuzzer runtime are there, a short run of each fuzz
+# target (tools/fuzz.sh). Exits non-zero when anything fails. Presets can be
+# named to run a subset ("fuzz" names the fuzz run).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,10 +13,20 @@ bash tools/install-deps.sh || exit 1
 presets=("$@")
 if (( ${#presets[@]} == 0 )); then
   presets=(native native-asan native-tsan windows)
+  if command -v clang++ >/dev/null &&
+     echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+       clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
+    presets+=(fuzz)
+  fi
 fi
 
 failed=()
 for preset in "${presets[@]}"; do
+  if [[ "$preset" == fuzz ]]; then
+    # About a minute per target; tools/fuzz.sh builds the preset itself.
+    bash tools/fuzz.sh 60 || failed+=("fuzz")
+    continue
+  fi
   echo "=== ${preset}: configure and build"
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
     failed+=("${preset} (build)")

@@ -51,4 +51,9 @@ SystemTime CurrentLocalTime() {
   return FromNative(st);
 }
 
+// The platform's conversions read the current zone on every call.
+bool FollowZoneChanges() { return false; }
+
+std::string ZoneFolder() { return std::string(); }
+
 }  // namespace tovrin

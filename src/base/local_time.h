@@ -3,6 +3,8 @@
 // LocalToUtc is built on them so that both builds map local times alike.
 #pragma once
 
+#include <string>
+
 #include "base/time.h"
 
 namespace tovrin {
@@ -14,8 +16,20 @@ FileTime CurrentUtc();
 /// that instant (daylight saving included); false when the platform refuses.
 bool UtcToLocal(FileTime utc, SystemTime* local);
 
-/// Returns the current local time (the fallback when a conversion fails).
+/// Returns the current local time (the fallback when a conversion fails,
+/// and the log's time stamps); follows a change of the zone first.
 SystemTime CurrentLocalTime();
+
+/// Makes local times follow a change of the machine's zone made while the
+/// process runs: true when the zone changed since the last call (and is now
+/// read anew). Windows follows by itself; Linux looks at the zone's file
+/// (/etc/localtime, or the file that TZ names), one stat per call.
+bool FollowZoneChanges();
+
+/// Linux: the folder of the zone's file, which the due timer watches so
+/// that a change of zone wakes the service to select again; empty when TZ
+/// gives the zone's rules itself. Windows: empty.
+std::string ZoneFolder();
 
 /// Converts a local calendar time to UTC with the offset in force at that
 /// local time. A local time that the clock skips maps to the first instant

@@ -4,6 +4,10 @@ namespace tovrin {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// Lone surrogates U+DC80..U+DCFF carry the bytes 0x80..0xFF that are not UTF-8.
+constexpr char16_t kByteEscape = 0xDC00;
+
+bool IsByteEscape(char32_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
 void AppendUnit(char32_t cp, Text* out) {
   if (cp >= 0x10000) {
@@ -34,7 +38,7 @@ Text Utf8ToUtf16(std::string_view utf8) {
     if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; cp = lead & 0x1F; min = 0x80; }
     else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; cp = lead & 0x0F; min = 0x800; }
     else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; cp = lead & 0x07; min = 0x10000; }
-    else { AppendUnit(kReplacement, &out); ++i; continue; }
+    else { out.push_back(static_cast<char16_t>(kByteEscape + lead)); ++i; continue; }
     size_t n = 1;
     for (; n <= extra; ++n) {
       if (i + n >= utf8.size()) break;
@@ -43,9 +47,10 @@ Text Utf8ToUtf16(std::string_view utf8) {
       cp = (cp << 6) | (c & 0x3F);
     }
     if (n <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      // Skip the lead and every continuation byte that belonged to it.
-      AppendUnit(kReplacement, &out);
-      i += (n <= extra) ? n : extra + 1;
+      // The lead byte alone is carried; the bytes after it are read again,
+      // each on its own.
+      out.push_back(static_cast<char16_t>(kByteEscape + lead));
+      ++i;
       continue;
     }
     AppendUnit(cp, &out);
@@ -62,6 +67,9 @@ size_t EncodeUtf8(const char16_t* units, size_t count, char* out) {
         units[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
+    } else if (IsByteEscape(cp)) {
+      out[o++] = static_cast<char>(cp - kByteEscape);
+      continue;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = kReplacement;
     }

@@ -11,10 +11,18 @@ namespace tovrin {
 using Text = std::u16string;
 using TextView = std::u16string_view;
 
-/// Returns the UTF-16 form of UTF-8 bytes; an invalid sequence becomes U+FFFD.
+// Bytes that are not UTF-8 (a file name in Latin-1, say) pass through the
+// UTF-16 core unchanged: each such byte B (0x80 to 0xFF) becomes the lone
+// surrogate U+DC00 + B, which no valid UTF-8 decodes into, and becomes the
+// byte B again on the way out. So a path or a text read as UTF-8 names the
+// same bytes when it is written back.
+
+/// Returns the UTF-16 form of UTF-8 bytes; each byte of an invalid sequence
+/// becomes its lone surrogate U+DC80..U+DCFF.
 Text Utf8ToUtf16(std::string_view utf8);
 
-/// Returns the UTF-8 form of UTF-16 units; a lone surrogate becomes U+FFFD.
+/// Returns the UTF-8 form of UTF-16 units; a lone surrogate U+DC80..U+DCFF
+/// becomes its byte again, any other lone surrogate U+FFFD.
 std::string Utf16ToUtf8(TextView text);
 
 /// Writes the UTF-8 form of `count` units into `out` (room for 3 bytes a unit);

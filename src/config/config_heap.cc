@@ -35,6 +35,16 @@ void* ConfigShrink(void* block, size_t size) {
   return smaller != nullptr ? smaller : block;
 }
 
+void* GrowTable(void* table, uint32_t count, uint32_t* capacity, size_t size) {
+  if (count < *capacity) return table;
+  const uint64_t wanted = uint64_t{*capacity} + *capacity / 2 + 4;
+  const uint32_t grown = wanted > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(wanted);
+  if (grown <= count) return nullptr;
+  void* block = ConfigReallocate(table, grown * size);
+  if (block != nullptr) *capacity = grown;
+  return block;
+}
+
 void ConfigFree(void* block) { std::free(block); }
 
 char16_t* NewOwnedText(const char16_t* text, size_t length) {

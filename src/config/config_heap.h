@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tovrin {
 
@@ -17,6 +18,13 @@ void* ConfigReallocate(void* block, size_t size);
 /// Shrinks `block` to `size` bytes (not 0); returns the block, which is the
 /// old one, still whole, when it cannot be moved.
 void* ConfigShrink(void* block, size_t size);
+
+/// Makes room for one more record in a table of `count` records of `size`
+/// bytes with room for `*capacity`: when it is full, the table grows by
+/// half (so that reading stays linear in the number of records) and
+/// `*capacity` follows. Returns the table, or null when memory is short,
+/// leaving `table` and `*capacity` as they were.
+void* GrowTable(void* table, uint32_t count, uint32_t* capacity, size_t size);
 
 /// Releases a block from ConfigAllocate or ConfigReallocate; null is ignored.
 void ConfigFree(void* block);

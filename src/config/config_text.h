@@ -18,8 +18,9 @@ Text ConfigurationText(std::string_view bytes);
 /// byte-order mark is kept (the reader skips it as a blank).
 Text TextFromUtf16Le(std::string_view bytes);
 
-/// Returns UTF-8 bytes as text, without a leading byte-order mark; an
-/// invalid sequence becomes U+FFFD.
+/// Returns UTF-8 bytes as text, without a leading byte-order mark; each
+/// byte that is not UTF-8 is kept as its lone surrogate (base/text.h), so
+/// that it reaches command lines, paths and the log unchanged.
 Text TextFromUtf8(std::string_view bytes);
 
 }  // namespace tovrin

@@ -15,10 +15,22 @@ TEST(ConfigTextLinux, Utf8FilesWithOrWithoutMark) {
     EXPECT_EQ(testing::ReadConfigurationBytes(mark + "task \xC3\x89t\xC3\xA9 {\nwritetolog caf\xC3\xA9 \xFF!\n}\n"),
               std::vector<Text>{});
     EXPECT_EQ(ConfigurationListing(TheConfiguration),
-              Text(u"waitthreads 0\ntask 0 '\u00E9t\u00E9' logstart\n  0 writetolog \"caf\u00E9 !\"\n"))
-        << "an invalid byte becomes U+FFFD, which a text drops";
+              Text(u"waitthreads 0\ntask 0 '\u00E9t\u00E9' logstart\n  0 writetolog \"caf\u00E9 \xDCFF!\"\n"))
+        << "a byte that is not UTF-8 is kept";
     FreeConfiguration();
   }
+}
+
+// A byte that is not UTF-8 reaches the log (and any command line or path
+// made from the text) as the same byte.
+TEST(ConfigTextLinux, BytesThatAreNotUtf8PassUnchanged) {
+  EXPECT_EQ(testing::ReadConfigurationBytes("task t {\nwritetolog caf\xE9\nrunapp /opt/\xE9t\xE9 -x\n}\n"),
+            std::vector<Text>{});
+  ASSERT_EQ(TheConfiguration.TaskCount, 1u);
+  const Step* steps = TheConfiguration.TaskTable[0].steps;
+  EXPECT_EQ(Utf16ToUtf8(reinterpret_cast<const char16_t*>(steps[0].argument)), "caf\xE9");
+  EXPECT_EQ(Utf16ToUtf8(reinterpret_cast<const char16_t*>(steps[1].argument)), "/opt/\xE9t\xE9 -x");
+  FreeConfiguration();
 }
 
 TEST(ConfigTextLinux, Utf8LineNumbersInMessages) {

@@ -33,7 +33,7 @@ TEST(ConfigTextDecoding, Utf16LeAndUtf8) {
   EXPECT_EQ(TextFromUtf16Le(std::string("\xFF\xFEt\0\xE9\0\x3D\xD8\x00\xDE!", 11)),
             Text(u"\uFEFFt\u00E9\U0001F600")) << "the odd last byte is dropped, the mark kept";
   EXPECT_EQ(TextFromUtf8("\xEF\xBB\xBFt\xC3\xA9\xF0\x9F\x98\x80"), Text(u"t\u00E9\U0001F600"));
-  EXPECT_EQ(TextFromUtf8("a\xFF" "b\xC3"), Text(u"a\uFFFDb\uFFFD"));
+  EXPECT_EQ(TextFromUtf8("a\xFF" "b\xC3"), Text(u"a\xDCFF" u"b\xDCC3")) << "bytes that are not UTF-8 are kept";
   EXPECT_EQ(TextFromUtf8("\xEF\xBB\xBF\xEF\xBB\xBFx"), Text(u"\uFEFFx")) << "only one mark is removed";
 }
 

@@ -44,7 +44,9 @@ bool CopyValue(ReaderState& state, uintptr_t* argument) {
 
 void DecodeNumber(int keyword, ReaderState& state) {
   const Keyword& row = KeywordTable[keyword];
-  const int32_t n = ParseInteger(state.value);
+  bool fits;
+  const int32_t n = ParseInteger(state.value, nullptr, &fits);
+  if (!fits) return ReportBadValue(state.Value());
   if ((row.flags & Setting) == 0) {
     AppendStep(keyword, static_cast<uint32_t>(n), 0, state);
   } else if (row.parameter == 0) {  // waitthreads: 0 to 24, no step
@@ -58,10 +60,13 @@ void DecodeNumber(int keyword, ReaderState& state) {
 
 void DecodeNumberPair(int keyword, ReaderState& state) {
   const char16_t* end;
-  const uint32_t first = static_cast<uint32_t>(ParseInteger(state.value, &end));
+  bool first_fits;
+  bool second_fits = true;
+  const uint32_t first = static_cast<uint32_t>(ParseInteger(state.value, &end, &first_fits));
   // Any one unit separates the two numbers.
-  const uint32_t second = *end != 0 ? static_cast<uint32_t>(ParseInteger(end + 1)) : 0;
-  if ((KeywordTable[keyword].flags & Setting) && (first < 37 || first > 32767)) {
+  const uint32_t second = *end != 0 ? static_cast<uint32_t>(ParseInteger(end + 1, nullptr, &second_fits)) : 0;
+  if (!first_fits || !second_fits ||
+      ((KeywordTable[keyword].flags & Setting) && (first < 37 || first > 32767))) {
     return ReportBadValue(state.Value());
   }
   AppendStep(keyword, ((second & 0xFFFF) << 16) | (first & 0xFFFF), 0, state);
@@ -127,8 +132,9 @@ void DecodeDateTime(ReaderState& state) {
 }
 
 void DecodeSeconds(ReaderState& state) {
-  const int32_t n = ParseInteger(state.value);
-  if (n == 0) return ReportBadValue(state.Value());
+  bool fits;
+  const int32_t n = ParseInteger(state.value, nullptr, &fits);
+  if (n == 0 || !fits) return ReportBadValue(state.Value());
   state.open_job.period = static_cast<FileTime>(static_cast<uint32_t>(n)) * kTicksPerSecond;
 }
 
@@ -161,7 +167,10 @@ void DecodeCondition(int keyword, ReaderState& state) {
     }
   }
   comparison |= static_cast<uint32_t>(op) << StepOpShift;
-  AppendStep(keyword, static_cast<uint32_t>(ParseInteger(p)), comparison, state);
+  bool fits;
+  const int32_t number = ParseInteger(p, nullptr, &fits);
+  if (!fits) return ReportBadValue(value);
+  AppendStep(keyword, static_cast<uint32_t>(number), comparison, state);
 }
 
 }  // namespace

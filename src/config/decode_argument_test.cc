@@ -107,6 +107,55 @@ TEST_F(DecodeArgumentTest, DecodeEscapeInPlace) {
   }
 }
 
+// A number that does not fit 32 bits never wraps into another value.
+TEST_F(DecodeArgumentTest, NumbersBeyond32BitsAreBadValues) {
+  const struct {
+    Text statement;  // in a task, or in a job where it begins with "job:"
+    Text bad;        // the value reported, empty when accepted
+  } cases[] = {
+      {u"sleep 4294967396", u"4294967396"},
+      {u"sleep 4294967295", u""},
+      {u"setvolume 0x100000000", u"0x100000000"},
+      {u"setvolume -2147483648", u""},
+      {u"setvolume -2147483649", u"-2147483649"},
+      {u"beep 440,4294967296", u"440,4294967296"},
+      {u"beep 4295007736", u"4295007736"},
+      {u"if errorlevel == 4294967296", u"errorlevel == 4294967296"},
+      {u"if result < 4294967295", u""},
+      {u"waitthreads 4294967296", u"4294967296"},
+      {u"job:period 4294967297", u"4294967297"},
+      {u"job:period 4294967295", u""},
+      {u"job:crontime 4294967296 * * * *", u"4294967296 * * * *"},
+      {u"job:crontime 0 0 1 1 0-4294967296", u"0 0 1 1 0-4294967296"},
+      {u"job:crontime */4294967297 * * * *", u"*/4294967297 * * * *"},
+  };
+  for (const auto& c : cases) {
+    const TextView statement = c.statement;
+    Text config;
+    if (statement.substr(0, 4) == u"job:") {
+      config = u"task t {\nexit\n}\njob {\ntask t\nstarttime 2030-01-01 00:00:00\n" + Text(statement.substr(4)) + u"\n}\n";
+    } else if (statement.substr(0, 11) == u"waitthreads") {
+      config = Text(statement) + u"\n";
+    } else {
+      const bool is_if = statement.substr(0, 3) == u"if ";
+      config = u"task t {\n" + Text(statement) + (is_if ? u"\nendif" : u"") + u"\n}\n";
+    }
+    const std::vector<Text> messages = ReadConfigurationText(config);
+    std::vector<Text> expected;
+    if (!c.bad.empty()) {
+      const int line = statement.substr(0, 4) == u"job:" ? 7 : statement.substr(0, 4) == u"wait" ? 1 : 2;
+      expected.push_back(u"  unknow value '" + c.bad + u"' in line " + DecimalText(line));
+    }
+    // A rejected if leaves its endif without one.
+    std::vector<Text> got;
+    for (const Text& m : messages) {
+      if (m.find(u"endif") == Text::npos) got.push_back(m);
+    }
+    EXPECT_EQ(got, expected) << Utf16ToUtf8(c.statement);
+    FreeConfiguration();
+  }
+}
+
 TEST_F(DecodeArgumentTest, ConditionsCompileIntoTheirStep) {
   const struct {
     Text condition;

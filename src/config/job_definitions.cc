@@ -46,7 +46,7 @@ void CloseJob(ReaderState& state) {
     return;
   }
   Configuration& config = TheConfiguration;
-  auto* table = static_cast<Job*>(ConfigReallocate(config.JobTable, (config.JobCount + 1) * sizeof(Job)));
+  auto* table = static_cast<Job*>(GrowTable(config.JobTable, config.JobCount, &state.job_capacity, sizeof(Job)));
   if (table == nullptr) {
     ReportNoMemory(u"job");
     return;

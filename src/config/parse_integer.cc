@@ -2,7 +2,7 @@
 
 namespace tovrin {
 
-int32_t ParseInteger(const char16_t* text, const char16_t** end) {
+int32_t ParseInteger(const char16_t* text, const char16_t** end, bool* fits) {
   const char16_t* p = text;
   while (*p == 32 || *p == 9 || *p == 160) ++p;
   bool negative = false;
@@ -17,6 +17,7 @@ int32_t ParseInteger(const char16_t* text, const char16_t** end) {
   }
   uint32_t value = 0;
   bool any = false;
+  bool beyond = false;  // the digits so far exceed 32 bits
   for (;; ++p) {
     uint32_t digit;
     if (*p >= u'0' && *p <= u'9') {
@@ -28,10 +29,13 @@ int32_t ParseInteger(const char16_t* text, const char16_t** end) {
     } else {
       break;
     }
-    value = value * base + digit;
+    const uint64_t next = uint64_t{value} * base + digit;
+    beyond = beyond || next > 0xFFFFFFFFu;
+    value = static_cast<uint32_t>(next);
     any = true;
   }
   if (end != nullptr) *end = any ? p : text;
+  if (fits != nullptr) *fits = !beyond && !(negative && value > 0x80000000u);
   if (!any) return 0;
   return static_cast<int32_t>(negative ? 0u - value : value);
 }

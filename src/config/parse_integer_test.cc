@@ -24,5 +24,28 @@ TEST(ParseInteger, ReadsSignsBasesAndReportsWhereItEnded) {
   }
 }
 
+// A number fits when it is a 32-bit unsigned number, or a 32-bit signed one
+// with '-'; the end is where the digits end either way.
+TEST(ParseInteger, TellsWhetherTheNumberFits32Bits) {
+  struct Case {
+    const char16_t* text;
+    bool fits;
+    int32_t value;  // the low 32 bits
+  } cases[] = {
+      {u"4294967295", true, -1},          {u"4294967296", false, 0},
+      {u"4294967396", false, 100},        {u"0xFFFFFFFF", true, -1},
+      {u"0x100000000", false, 0},         {u"-2147483648", true, INT32_MIN},
+      {u"-2147483649", false, INT32_MAX}, {u"-4294967295", false, 1},
+      {u"00000000000000000042", true, 42}, {u"99999999999999999999999", false, -159'383'553},
+      {u"abc", true, 0},                  {u"-0", true, 0},
+  };
+  for (const Case& c : cases) {
+    bool fits = !c.fits;
+    const char16_t* end = nullptr;
+    EXPECT_EQ(ParseInteger(c.text, &end, &fits), c.value) << static_cast<int>(end - c.text);
+    EXPECT_EQ(fits, c.fits) << static_cast<int>(end - c.text);
+  }
+}
+
 }  // namespace
 }  // namespace tovrin

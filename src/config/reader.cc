@@ -172,6 +172,14 @@ bool ReadConfiguration(Waitable* give_up) {
   text = Text();
   DropOpenBlocks(state);
   DiscardLabels(state);
+  // The tables grew ahead of their records; the rest goes back.
+  Configuration& config = TheConfiguration;
+  if (config.TaskCount > 0) {
+    config.TaskTable = static_cast<Task*>(ConfigShrink(config.TaskTable, config.TaskCount * sizeof(Task)));
+  }
+  if (config.JobCount > 0) {
+    config.JobTable = static_cast<Job*>(ConfigShrink(config.JobTable, config.JobCount * sizeof(Job)));
+  }
   LogWriter({u" Readed."});
   CompactHeap();
   return true;

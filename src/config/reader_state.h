@@ -50,6 +50,10 @@ struct ReaderState {
   uint32_t step_capacity = 0;  // steps that open_task.steps has room for
   Label* labels = nullptr;  // from ConfigAllocate
   uint32_t label_count = 0;
+  uint32_t label_capacity = 0;  // labels that `labels` has room for
+  // Index of `labels` by name, so that neither defining nor resolving a
+  // label searches them all.
+  std::unordered_map<Text, uint32_t> label_index;
   uint32_t if_stack[kMaxIfDepth + 1] = {kNoOpenIf};
   int if_depth = 0;
 
@@ -59,6 +63,10 @@ struct ReaderState {
   // Names of TaskTable, so that a file of many tasks is not searched
   // through once per block. The views point into the tasks' own names.
   std::unordered_map<TextView, int32_t> task_names;
+  // Records that TaskTable and JobTable have room for; both grow by half
+  // and are cut to their length when the read ends.
+  uint32_t task_capacity = 0;
+  uint32_t job_capacity = 0;
 
   uint32_t Context() const { return context_stack[depth]; }
   uint32_t EnclosingContext() const { return depth > 0 ? context_stack[depth - 1] : CtxTop; }

@@ -221,6 +221,29 @@ TEST_F(ReaderTest, FileThatCannotBeOpenedLeavesTheConfigurationAlone) {
   EXPECT_EQ(TheConfiguration.WaitThreads, 4u);
 }
 
+// Large files read in time linear in their records (under the sanitizers
+// too, where every reallocation copies): 20,000 tasks, 20,000 jobs and a
+// task of 20,000 labels.
+TEST_F(ReaderTest, ManyTasksJobsAndLabelsAreAllRead) {
+  constexpr int kCount = 20'000;
+  std::string text;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string n = std::to_string(i);
+    text += "task t" + n + " {\nsleep " + std::to_string(100 + i) + "\n}\njob {\ntask t" + n + "\nperiod 60\n}\n";
+  }
+  text += "task labels {\n";
+  for (int i = 0; i < kCount; ++i) text += ":l" + std::to_string(i) + "\nsleep 100\n";
+  text += "goto l12345\n}\n";
+  EXPECT_EQ(ReadConfigurationText(Widen(text)), std::vector<Text>{});
+  ASSERT_EQ(TheConfiguration.TaskCount, kCount + 1u);
+  ASSERT_EQ(TheConfiguration.JobCount, static_cast<uint32_t>(kCount));
+  EXPECT_EQ(TheConfiguration.TaskTable[kCount - 1].steps[0].argument, 100u + kCount - 1);
+  EXPECT_EQ(TheConfiguration.JobTable[kCount - 1].task, kCount - 1);
+  const Task& labels = TheConfiguration.TaskTable[kCount];
+  ASSERT_EQ(labels.step_count, kCount + 1u);
+  EXPECT_EQ(labels.steps[kCount].code, StepFlow | 12345u) << "the goto jumps to its label's step";
+}
+
 TEST_F(ReaderTest, EveryReadStartsAfresh) {
   ReadConfigurationText(u"waitthreads 4\nonstarthalvo {\nexit\n}\ntask t {\nexit\n}\njob {\ntask t\nperiod 9\n}\n");
   ASSERT_EQ(TheConfiguration.TaskCount, 2u);

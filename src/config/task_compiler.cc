@@ -154,7 +154,7 @@ void DefineLabel(TextView name, ReaderState& state) {
     return;
   }
   auto* labels = static_cast<Label*>(
-      ConfigReallocate(state.labels, (state.label_count + 1) * sizeof(Label)));
+      GrowTable(state.labels, state.label_count, &state.label_capacity, sizeof(Label)));
   if (labels == nullptr) {
     ReportNoMemory(u"label");
     return;
@@ -165,6 +165,7 @@ void DefineLabel(TextView name, ReaderState& state) {
   std::memcpy(label.name, name.data(), length * sizeof(char16_t));
   label.name[length] = 0;
   label.step_index = state.open_task.step_count;
+  state.label_index.emplace(Text(label.name), state.label_count - 1);
 }
 
 void AppendStep(int keyword, uintptr_t argument, uint32_t comparison, ReaderState& state) {
@@ -261,7 +262,7 @@ void CloseTask(ReaderState& state) {
   Configuration& config = TheConfiguration;
   Task* table = nullptr;
   if (name != nullptr) {
-    table = static_cast<Task*>(ConfigReallocate(config.TaskTable, (config.TaskCount + 1) * sizeof(Task)));
+    table = static_cast<Task*>(GrowTable(config.TaskTable, config.TaskCount, &state.task_capacity, sizeof(Task)));
   }
   if (table == nullptr) {
     ConfigFree(name);
@@ -315,6 +316,8 @@ void DiscardLabels(ReaderState& state) {
   ConfigFree(state.labels);
   state.labels = nullptr;
   state.label_count = 0;
+  state.label_capacity = 0;
+  state.label_index.clear();
 }
 
 int32_t FindTask(TextView name) {
@@ -326,10 +329,8 @@ int32_t FindTask(TextView name) {
 }
 
 int32_t FindLabel(const ReaderState& state, TextView name) {
-  for (uint32_t i = 0; i < state.label_count; ++i) {
-    if (TextView(state.labels[i].name) == name) return static_cast<int32_t>(i);
-  }
-  return -1;
+  const auto found = state.label_index.find(Text(name));
+  return found == state.label_index.end() ? -1 : static_cast<int32_t>(found->second);
 }
 
 }  // namespace tovrin

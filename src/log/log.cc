@@ -39,7 +39,9 @@ void OpenLog() {
   const File::AppendOpen opened = LogFile().OpenForAppend(*LogPath, &why);
   if (opened == File::AppendOpen::kCreated) {
     WriteLogFileHeader(LogFile());
-  } else if (opened == File::AppendOpen::kFailed) {
+  } else if (opened == File::AppendOpen::kExisted) {
+    EndLastLine(LogFile(), *LogPath);
+  } else {
     ReportLogNotOpened(*LogPath, why);
   }
 }

@@ -27,7 +27,8 @@ void LogWriter(LogPieces pieces);
 /// the log counts as open until CloseLog. Null stops it.
 void OpenLogToSink(LogSink* sink);
 
-/// The separator written before each entry: CR LF on Windows, LF on Linux.
+/// The separator written before each entry: CR LF on Windows, nothing on
+/// Linux, where each entry is a line that ends in LF.
 TextView LogEntrySeparator();
 
 }  // namespace tovrin

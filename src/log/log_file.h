@@ -9,6 +9,11 @@ namespace tovrin {
 /// Writes the bytes that begin a log file this system creates.
 void WriteLogFileHeader(File& file);
 
+/// Prepares a file that existed at `path`, opened as `file`, for the
+/// entries appended to it: where entries end in a line end, a last line
+/// that lacks one gets it first, so that the next entry starts a line.
+void EndLastLine(File& file, const Text& path);
+
 /// Encodes runs of units into `file`, one platform write per run.
 class LogFileSink : public LogSink {
  public:

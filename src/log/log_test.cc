@@ -13,6 +13,7 @@
 namespace tovrin {
 namespace {
 
+using testing::LogEntryEnd;
 using testing::LogFileBytes;
 using testing::LogFileHeader;
 using testing::ReadBytes;
@@ -103,7 +104,7 @@ class LogFileTest : public ::testing::Test {
   Text path_;
 };
 
-TEST_F(LogFileTest, NewFileGetsHeaderThenSeparatedEntries) {
+TEST_F(LogFileTest, NewFileGetsHeaderThenFramedEntries) {
   EXPECT_FALSE(IsLogOpen());
   LogWriter({u"dropped while closed"});
   OpenLog();
@@ -122,11 +123,13 @@ TEST_F(LogFileTest, NewFileGetsHeaderThenSeparatedEntries) {
   size_t at = header.size();
   EXPECT_EQ(bytes.substr(at, sep.size()), sep);
   at += prefix;
-  EXPECT_EQ(bytes.substr(at, LogFileBytes(u"first").size()), LogFileBytes(u"first"));
-  at += LogFileBytes(u"first").size();
+  const std::string first = LogFileBytes(u"first") + LogEntryEnd();
+  EXPECT_EQ(bytes.substr(at, first.size()), first);
+  at += first.size();
   EXPECT_EQ(bytes.substr(at, sep.size()), sep);
   at += prefix;
-  EXPECT_EQ(bytes.substr(at), LogFileBytes(u"' in line 12")) << "no line end after the last entry";
+  EXPECT_EQ(bytes.substr(at), LogFileBytes(u"' in line 12") + LogEntryEnd())
+      << "the last entry ends as every entry ends";
 }
 
 TEST_F(LogFileTest, ReopeningAppendsWithoutSecondHeader) {
@@ -140,7 +143,8 @@ TEST_F(LogFileTest, ReopeningAppendsWithoutSecondHeader) {
   CloseLog();
   const std::string bytes = Contents();
   EXPECT_EQ(bytes.size(), first_size + (first_size - LogFileHeader().size()));
-  EXPECT_EQ(bytes.substr(bytes.size() - LogFileBytes(u"two").size()), LogFileBytes(u"two"));
+  const std::string two = LogFileBytes(u"two") + LogEntryEnd();
+  EXPECT_EQ(bytes.substr(bytes.size() - two.size()), two);
 }
 
 TEST_F(LogFileTest, ExistingEmptyFileGetsNoHeader) {
@@ -150,7 +154,11 @@ TEST_F(LogFileTest, ExistingEmptyFileGetsNoHeader) {
   CloseLog();
   const std::string bytes = Contents();
   const std::string sep = LogFileBytes(LogEntrySeparator());
+  const std::string entry = LogFileBytes(u"x") + LogEntryEnd();
   EXPECT_EQ(bytes.substr(0, sep.size()), sep);
+  EXPECT_EQ(bytes.size(), sep.size() + LogFileBytes(u"01-01-2024 00:00:00 - ").size() + entry.size())
+      << "nothing before the entry";
+  EXPECT_EQ(bytes.substr(bytes.size() - entry.size()), entry);
 }
 
 TEST_F(LogFileTest, UnopenablePathLeavesLogClosed) {
@@ -195,7 +203,7 @@ TEST_F(LogFileTest, ConcurrentWritersNeverTearShortEntries) {
     at += open.size();
     // The writer's letter; its first byte is the letter in both encodings.
     const char16_t letter = static_cast<char16_t>(bytes[at]);
-    const std::string body = LogFileBytes(Text(200, letter) + u">");
+    const std::string body = LogFileBytes(Text(200, letter) + u">") + LogEntryEnd();
     ASSERT_EQ(bytes.substr(at, body.size()), body) << "entry " << entries << " torn";
     at += body.size();
     ++entries;

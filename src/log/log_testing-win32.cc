@@ -16,5 +16,6 @@ Text LogFileText(const std::string& bytes) {
   }
   return text;
 }
+std::string LogEntryEnd() { return ""; }
 
 }  // namespace tovrin::testing

@@ -15,5 +15,8 @@ std::string LogFileBytes(TextView text);
 
 /// The text of log file bytes that follow the header.
 Text LogFileText(const std::string& bytes);
+/// The bytes that end each entry (the separator, LogEntrySeparator, goes
+/// before it).
+std::string LogEntryEnd();
 
 }  // namespace tovrin::testing

@@ -7,11 +7,12 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == 32 || c == 9 || c == 160; }
 
-// Reads a number at `p`; false when no digit was read.
+// Reads a number at `p`; false when no digit was read or it does not fit.
 bool ReadNumber(const char16_t*& p, uint32_t* number) {
   const char16_t* end;
-  *number = static_cast<uint32_t>(ParseInteger(p, &end));
-  if (end == p) return false;
+  bool fits;
+  *number = static_cast<uint32_t>(ParseInteger(p, &end, &fits));
+  if (end == p || !fits) return false;
   p = end;
   return true;
 }

@@ -101,8 +101,15 @@ FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, DueList* list) {
 }
 
 void SelectDueJobs(WakeTimer& timer, DueList& list, bool recompute) {
+  FileTime now = NextDueTime != 0 ? NextDueTime : CurrentUtc();
+  if (FollowZoneChanges() && !recompute && NextDueTime != 0) {
+    // The zone changed while the service waited (the timer wakes it for
+    // that): every local time moved, so the selection is made anew, from
+    // the clock, since nothing has been due since the last one.
+    recompute = true;
+    now = CurrentUtc();
+  }
   if (recompute) {
-    const FileTime now = NextDueTime != 0 ? NextDueTime : CurrentUtc();
     const FileTime due =
         SelectDue(TheConfiguration.JobTable, TheConfiguration.JobCount, now, &list);
     if (due == 0) {

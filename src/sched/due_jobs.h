@@ -52,7 +52,9 @@ FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, DueList* list);
 /// NextDueTime (or from the clock when it is 0), sets NextDueTime and arms
 /// `timer` for it; with no job due, NextDueTime becomes 0 and the timer is
 /// left as it was. Without `recompute`: arms `timer` again for the unchanged
-/// NextDueTime and the list's resume flag (nothing when NextDueTime is 0).
+/// NextDueTime and the list's resume flag (nothing when NextDueTime is 0),
+/// unless the machine's zone changed since the last look: then it selects
+/// anew, counting from the clock. Either way the zone is looked at first.
 void SelectDueJobs(WakeTimer& timer, DueList& list, bool recompute);
 
 }  // namespace tovrin

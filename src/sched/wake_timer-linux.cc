@@ -1,8 +1,10 @@
 #include <sys/epoll.h>
+#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "base/local_time.h"
 #include "sched/wake_timer.h"
 
 namespace tovrin {
@@ -48,11 +50,24 @@ WakeTimer::WakeTimer() {
     return;
   }
   handle_ = set;
+  // A change of the zone's file (a new /etc/localtime link, an updated
+  // zone) shows as an event in its folder; Arm takes the events.
+  const std::string folder = ZoneFolder();
+  const int watch = folder.empty() ? -1 : inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch >= 0 &&
+      (inotify_add_watch(watch, folder.c_str(),
+                         IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_ATTRIB) < 0 ||
+       epoll_ctl(set, EPOLL_CTL_ADD, watch, &event) != 0)) {
+    close(watch);
+    return;
+  }
+  zone_watch_ = watch < 0 ? kNoHandle : watch;
 }
 
 WakeTimer::~WakeTimer() {
   if (plain_ >= 0) close(static_cast<int>(plain_));
   if (alarm_ >= 0) close(static_cast<int>(alarm_));
+  if (zone_watch_ >= 0) close(static_cast<int>(zone_watch_));
   if (valid()) close(static_cast<int>(handle_));
 }
 
@@ -60,6 +75,12 @@ bool WakeTimer::Arm(FileTime due, bool wake) {
   armed_due_ = due;
   armed_wake_ = wake;
   if (!valid()) return false;
+  if (zone_watch_ >= 0) {
+    // The events that woke the waiter have been seen to.
+    alignas(inotify_event) char events[4096];
+    while (read(static_cast<int>(zone_watch_), events, sizeof events) > 0) {
+    }
+  }
   const itimerspec spec = AbsoluteSpec(due);
   if (wake && alarm_state_ == 0) {
     // Only a process with the right to wake the system gets the alarm clock

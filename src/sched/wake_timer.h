@@ -7,7 +7,10 @@
 // fResume). Linux: a timerfd on CLOCK_REALTIME armed with an absolute time,
 // and, when waking is asked and the process may wake the system, a second
 // one on CLOCK_REALTIME_ALARM for the same moment; the first to fire
-// signals. Both follow a change of the clock.
+// signals. Both follow a change of the clock. The Linux timer also wakes its
+// waiter when the folder of the zone's file changes, so that the service
+// can select again under a new zone (see SelectDueJobs); Windows adjusts
+// its timers to the zone itself.
 #pragma once
 
 #include "base/sync.h"
@@ -42,6 +45,7 @@ class WakeTimer : public Waitable {
   // the alarm clock once it was made; handle_ is an epoll set of both.
   intptr_t plain_ = kNoHandle;
   intptr_t alarm_ = kNoHandle;
+  intptr_t zone_watch_ = kNoHandle;  // inotify on the zone's folder
   int alarm_state_ = 0;  // 0 untried, 1 usable, -1 refused
 };
 

@@ -44,8 +44,8 @@ Stopping halvo...
 Stopped.
 WANT
 check "no jobs: the log's lines exactly" diff "$scratch/want" "$scratch/got"
-check "no jobs: UTF-8 without byte-order mark, LF before each entry" \
-  test "$(head -c 1 "$log" | od -An -c | tr -d ' ')" = '\n'
+check "no jobs: UTF-8 without byte-order mark, each entry a line ending in LF" \
+  test "$(head -c 1 "$log" | tr -d 0-9)" = "" -a "$(tail -c 1 "$log" | od -An -c | tr -d ' ')" = '\n'
 
 # --- A periodic job: timed dispatch, then SIGTERM while waiting.
 conf=$scratch/periodic.conf

@@ -1,0 +1,113 @@
+// A change of the machine's zone while the service runs: local times and
+// the selection follow it. The zone here is a file in a scratch folder that
+// TZ names, replaced the way a zone update replaces a file (a rename).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/local_time.h"
+#include "base/sync.h"
+#include "base/testing.h"
+#include "config/configuration.h"
+#include "sched/due_jobs.h"
+#include "sched/sched_testing.h"
+
+namespace tovrin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Utc;
+
+constexpr FileTime kHour = 3600 * kTicksPerSecond;
+
+class ZoneChange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zone_ = dir_.path() / "zone";
+    ReplaceZone("Europe/Berlin");
+    const char* old = getenv("TZ");
+    if (old != nullptr) saved_ = old;
+    had_zone_ = old != nullptr;
+    setenv("TZ", zone_.c_str(), 1);
+    tzset();
+    FollowZoneChanges();
+  }
+  void TearDown() override {
+    TheConfiguration.JobTable = nullptr;
+    TheConfiguration.JobCount = 0;
+    NextDueTime = 0;
+    if (had_zone_) {
+      setenv("TZ", saved_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+    FollowZoneChanges();
+  }
+  void ReplaceZone(const std::string& name) {
+    const fs::path next = dir_.path() / "zone.next";
+    fs::copy_file("/usr/share/zoneinfo/" + name, next, fs::copy_options::overwrite_existing);
+    fs::rename(next, zone_);
+  }
+
+  testing::TempDir dir_;
+  fs::path zone_;
+  std::string saved_;
+  bool had_zone_ = false;
+};
+
+TEST_F(ZoneChange, LocalTimeFollowsTheZoneFile) {
+  const FileTime winter = Utc(2025, 1, 15, 12, 0);
+  EXPECT_EQ(UtcOffsetAt(winter), 1 * kHour);
+  ReplaceZone("Asia/Tokyo");
+  CurrentLocalTime();  // a log time stamp looks at the zone first
+  EXPECT_EQ(UtcOffsetAt(winter), 9 * kHour);
+  EXPECT_FALSE(FollowZoneChanges()) << "nothing changed since";
+  // Again, and back: each change is followed, and TZ still names the file.
+  ReplaceZone("America/New_York");
+  EXPECT_TRUE(FollowZoneChanges());
+  EXPECT_EQ(UtcOffsetAt(winter), -5 * kHour);
+  ReplaceZone("Europe/Berlin");
+  EXPECT_TRUE(FollowZoneChanges());
+  EXPECT_EQ(UtcOffsetAt(winter), 1 * kHour);
+  EXPECT_TRUE(fs::equivalent(getenv("TZ"), zone_));
+}
+
+TEST_F(ZoneChange, TheDueTimerWakesAndTheSelectionFollows) {
+  Job job;
+  job.cron = testing::Cron("0 7 * * *");
+  job.flags = HasCron;
+  job.task = 0;
+  std::vector<Job> jobs{job};
+  TheConfiguration.JobTable = jobs.data();
+  TheConfiguration.JobCount = 1;
+
+  WakeTimer timer;
+  ASSERT_TRUE(timer.valid());
+  Event stop(Event::Mode::kManualReset, false);
+  Waitable* waits[] = {&stop, &timer};
+  DueList list;
+  SelectDueJobs(timer, list, true);
+  const FileTime berlin = NextDueTime;
+  ASSERT_NE(berlin, 0);
+  EXPECT_EQ(WaitAny(waits, 2, 50), -1);
+
+  ReplaceZone("Asia/Tokyo");
+  EXPECT_EQ(WaitAny(waits, 2, 5'000), 1) << "the change of zone wakes the service";
+  // As the service main does when woken before its moment.
+  SelectDueJobs(timer, list, false);
+  // 07:00 in Tokyo is 22:00 UTC.
+  const FileTime now = CurrentUtc();
+  FileTime tokyo = now - now % kTicksPerDay + 22 * kHour;
+  if (tokyo <= now) tokyo += kTicksPerDay;
+  EXPECT_EQ(NextDueTime, tokyo + kDueMargin);
+  EXPECT_EQ(timer.armed_due(), NextDueTime);
+  EXPECT_EQ(WaitAny(waits, 2, 50), -1) << "armed anew, the timer waits again";
+}
+
+}  // namespace
+}  // namespace tovrin
