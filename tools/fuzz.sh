@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-if (( ${#targets[@]} == 0 )); then targets=(reader_fuzz cron_fuzz); fi
+if (( ${#targets[@]} == 0 )); then targets=(reader_fuzz cron_fuzz expand_fuzz); fi
 
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz || exit 1
 

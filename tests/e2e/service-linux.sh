@@ -90,7 +90,7 @@ task only {
 }
 job {
   task only
-  starttime $(time_ahead 1)
+  starttime $(time_ahead 3)
 }
 CONF
 start_service "$conf" "$log"
