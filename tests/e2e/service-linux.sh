@@ -12,20 +12,6 @@ start_service() {
   cleanup_hooks+=("kill $pid 2>/dev/null")
 }
 
-# Waits up to $2 seconds for process $1 to end; its exit code in $status.
-wait_for_end() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      status=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
 # --- A configuration without jobs: the service stops by itself at once.
 conf=$scratch/nojobs.conf
 log=$scratch/nojobs.log

@@ -15,19 +15,6 @@ start_service() {  # config $1, log $2; sets $pid
   cleanup_hooks+=("kill -KILL $pid 2>/dev/null")
 }
 
-wait_for_end() {  # process $1 ends within $2 seconds; its exit code in $status
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      status=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
 wait_for_line() {  # file $1 has the entry $3 within $2 seconds
   local i
   for ((i = 0; i < $2 * 10; i++)); do
