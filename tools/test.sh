@@ -33,7 +33,12 @@ for preset in "${presets[@]}"; do
     continue
   fi
   echo "=== ${preset}: test"
-  if ! ctest --preset "$preset"; then
+  retry=()
+  # Under Wine a test program now and then fails to start at all (no output,
+  # a hundredth of a second): such a test gets one more try; a test that
+  # fails in its own code fails both.
+  if [[ "$preset" == windows ]]; then retry=(--repeat until-pass:2); fi
+  if ! ctest --preset "$preset" "${retry[@]}"; then
     failed+=("${preset} (tests)")
   fi
   if [[ "$preset" == windows ]]; then
