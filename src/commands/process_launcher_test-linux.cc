@@ -14,6 +14,7 @@
 
 #include "base/testing.h"
 #include "commands/commands_testing.h"
+#include "commands/helper_program_testing.h"
 #include "commands/pam_check.h"
 #include "commands/run_program.h"
 #include "exec/exec_testing.h"
@@ -24,25 +25,7 @@ namespace {
 
 using namespace tovrin::testing;
 
-class LinuxLauncherTest : public ::testing::Test {
- protected:
-  TaskContext Run(const Text& arguments, WaitMode mode, const char16_t* user = nullptr,
-                  const char16_t* password = nullptr) {
-    TaskContext context;
-    context.errorlevel = 1;
-    context.appuser = user;
-    context.apppassword = password;
-    line_ = Quoted(HelperPath()) + u" " + arguments;
-    RunProgram(context, line_.c_str(), mode);
-    return context;
-  }
-  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() / name); }
-  Text Path(const std::string& name) { return dir_.File(name); }
-
-  TempDir dir_;
-  CapturedLog log_;
-  Text line_;
-};
+class LinuxLauncherTest : public HelperProgramTest {};
 
 TEST_F(LinuxLauncherTest, ExitCodesAndSignalsAsResults) {
   struct Case {
@@ -144,7 +127,7 @@ TEST_F(AccountTest, AnAllowedUserRunsTheProgramWithItsIdsAndNames) {
   Allow("pam_permit.so");
   const passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  const TaskContext context = Run(u"identity " + Quoted(Path("identity")) + u" exit 5", WaitClose, u"nobody", u"pw");
+  const TaskContext context = Run(u"identity " + Quoted(Path("identity")) + u" exit 5", WaitClose, false, u"nobody", u"pw");
   EXPECT_EQ(context.errorlevel, 0u);
   EXPECT_EQ(context.result, 5u);
   const std::string identity = Identity();
@@ -170,7 +153,7 @@ TEST_F(AccountTest, ARefusalOrAnUnknownUserStartsNothingAndLogsNoPassword) {
     SCOPED_TRACE(c.module);
     Allow(c.module);
     const size_t before = log_.Entries().size();
-    const TaskContext context = Run(u"marker " + Quoted(Path("ran")), WaitClose, c.user, u"hunter2-pw");
+    const TaskContext context = Run(u"marker " + Quoted(Path("ran")), WaitClose, false, c.user, u"hunter2-pw");
     EXPECT_EQ(context.errorlevel, 1u);
     const std::vector<Text> entries = log_.Entries();
     ASSERT_EQ(entries.size(), before + 1);

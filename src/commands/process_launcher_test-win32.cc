@@ -6,6 +6,7 @@
 
 #include "base/testing.h"
 #include "commands/commands_testing.h"
+#include "commands/helper_program_testing.h"
 #include "commands/run_program.h"
 #include "exec/exec_testing.h"
 
@@ -14,25 +15,7 @@ namespace {
 
 using namespace tovrin::testing;
 
-class WindowsLauncherTest : public ::testing::Test {
- protected:
-  TaskContext Run(const Text& arguments, WaitMode mode, bool windowed = false, const char16_t* user = nullptr,
-                  const char16_t* password = nullptr) {
-    TaskContext context;
-    context.errorlevel = 1;
-    context.appuser = user;
-    context.apppassword = password;
-    line_ = Quoted(HelperPath(windowed)) + u" " + arguments;
-    RunProgram(context, line_.c_str(), mode);
-    return context;
-  }
-  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() / name); }
-  Text Path(const std::string& name) { return dir_.File(name); }
-
-  TempDir dir_;
-  CapturedLog log_;
-  Text line_;
-};
+class WindowsLauncherTest : public HelperProgramTest {};
 
 TEST_F(WindowsLauncherTest, AnExitCodeOfMinusOneIsAllBitsSet) {
   const TaskContext context = Run(u"exit -1", WaitClose);

@@ -8,6 +8,7 @@
 #include "base/sync.h"
 #include "base/testing.h"
 #include "commands/commands_testing.h"
+#include "commands/helper_program_testing.h"
 #include "commands/run_program.h"
 #include "exec/exec_testing.h"
 
@@ -16,22 +17,7 @@ namespace {
 
 using namespace tovrin::testing;
 
-class ProcessLauncherTest : public ::testing::Test {
- protected:
-  // Runs the helper with `arguments` through RunProgram.
-  TaskContext Run(const Text& arguments, WaitMode mode, bool windowed = false) {
-    TaskContext context;
-    context.errorlevel = 1;
-    const Text line = Quoted(HelperPath(windowed)) + u" " + arguments;
-    RunProgram(context, line.c_str(), mode);
-    return context;
-  }
-  Text Path(const std::string& name) { return dir_.File(name); }
-  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() / name); }
-
-  TempDir dir_;
-  CapturedLog log_;
-};
+class ProcessLauncherTest : public HelperProgramTest {};
 
 TEST_F(ProcessLauncherTest, WaitingForTheEndKeepsTheExitCode) {
   struct Case {
