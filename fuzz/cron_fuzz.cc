@@ -16,8 +16,8 @@
 #include "base/local_time.h"
 #include "base/text.h"
 #include "base/time.h"
-#include "sched/cron_field.h"
-#include "sched/cron_spec.h"
+#include "config/cron_field.h"
+#include "config/cron_spec.h"
 #include "sched/next_cron_time.h"
 
 namespace tovrin {

@@ -4,11 +4,12 @@
 #include <array>
 #include <iterator>
 
-#include "commands/audio_commands.h"
-#include "commands/log_commands.h"
-#include "commands/media_commands.h"
-#include "commands/power_commands.h"
-#include "commands/run_program.h"
+#include "commands/log/log_commands.h"
+#include "commands/media/media_commands.h"
+#include "commands/power/power_commands.h"
+#include "commands/programs/run_program.h"
+#include "commands/sound/audio_commands.h"
+#include "exec/sleep_command.h"
 
 namespace tovrin {
 namespace {
@@ -36,6 +37,7 @@ Rows BindCommands() {
   rows[kKwSuspend].handler = SuspendCommand;
   rows[kKwHibernate].handler = HibernateCommand;
   rows[kKwLockWorkstation].handler = LockWorkstationCommand;
+  rows[kKwSleep].handler = SleepCommand;
   rows[kKwEjectDevice].handler = EjectDeviceCommand;
   rows[kKwLoadDevice].handler = LoadDeviceCommand;
   return rows;

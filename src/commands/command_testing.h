@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "config/keywords.h"
 #include "exec/task_context.h"
 
 namespace tovrin::testing {

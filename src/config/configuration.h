@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/time.h"
-#include "sched/cron_spec.h"
+#include "config/cron_spec.h"
 
 namespace tovrin {
 

@@ -2,7 +2,7 @@
 
 #include "config/config_heap.h"
 #include "config/report.h"
-#include "sched/cron_field.h"
+#include "config/cron_field.h"
 
 namespace tovrin {
 

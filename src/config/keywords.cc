@@ -2,12 +2,11 @@
 
 #include <cstddef>
 
-#include "exec/sleep_command.h"
-
 namespace tovrin {
 
-// Handlers of commands that this build does not carry yet are null; the
-// interpreter treats such a command as failed.
+// Every handler is null here: the language knows what a keyword is, not how
+// a command runs. The interpreter binds `sleep` and commands/command_table.cc
+// binds the rest; a command left unbound fails like any failed command.
 const Keyword KeywordTable[kKeywordCount] = {
     {"appdomain", nullptr, -1, ArgString, CtxTask | OwnsString, 1},
     {"apppassword", nullptr, -1, ArgString, CtxTask | OwnsString, 2},
@@ -39,7 +38,7 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"runappandwaitforinputidle", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
     {"setvolume", nullptr, -1, ArgNumber, CtxTask, 0},
     {"shutdown", nullptr, -1, ArgNumber, CtxTask, 0},
-    {"sleep", SleepCommand, -1, ArgNumber, CtxTask | Setting, 1},
+    {"sleep", nullptr, -1, ArgNumber, CtxTask | Setting, 1},
     {"starttime", nullptr, -1, ArgDateTime, CtxJob, 0},
     {"suspend", nullptr, -1, ArgNumber, CtxTask, 0},
     {"task", nullptr, -1, ArgBlock, CtxTop | CtxJob | LowercaseArg, CtxTask},

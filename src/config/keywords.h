@@ -4,9 +4,15 @@
 
 #include <cstdint>
 
-#include "exec/task_context.h"
 
 namespace tovrin {
+
+// The state of one run, defined by the interpreter that owns it; the table
+// only names the form of a handler.
+struct TaskContext;
+
+/// Runs one command step with the step's argument word.
+using CommandHandler = void (*)(TaskContext& context, uintptr_t argument);
 
 enum ArgKind : uint32_t {
   ArgNone = 0,

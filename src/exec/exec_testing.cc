@@ -71,6 +71,7 @@ void SleepSignal(TaskContext& context, uintptr_t argument) {
 
 TestCommands::TestCommands() {
   std::copy(KeywordTable, KeywordTable + kKeywordCount, rows_);
+  rows_[kKwSleep].handler = SleepCommand;
   rows_[kRowSetResult].handler = SetResult;
   rows_[kRowSetErrorlevel].handler = SetErrorlevel;
   rows_[kRowFail].handler = Fail;

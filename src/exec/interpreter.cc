@@ -1,8 +1,12 @@
 #include "exec/interpreter.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <iterator>
 
 #include "base/sync.h"
+#include "exec/sleep_command.h"
 #include "exec/task_context.h"
 #include "exec/worker_pool.h"
 #include "log/log.h"
@@ -10,7 +14,20 @@
 namespace tovrin {
 namespace {
 
-std::atomic<const Keyword*> command_table{KeywordTable};
+// The table that runs when nobody installed one: the keyword table with the
+// one command the interpreter carries itself, `sleep`, which waits on the
+// pool's stop. The service installs the full table of commands/.
+const Keyword* InterpreterTable() {
+  static const std::array<Keyword, kKeywordCount> rows = [] {
+    std::array<Keyword, kKeywordCount> table;
+    std::copy(std::begin(KeywordTable), std::end(KeywordTable), table.begin());
+    table[kKwSleep].handler = SleepCommand;
+    return table;
+  }();
+  return rows.data();
+}
+
+std::atomic<const Keyword*> command_table{nullptr};
 
 // Set by a handler whose wait the stop ended; only its own thread reads it.
 thread_local bool command_cut_short = false;
@@ -44,7 +61,8 @@ void RunCommand(uint32_t index, uintptr_t argument, TaskContext& context) {
     context.result = 0;
     return;
   }
-  const Keyword& row = command_table.load(std::memory_order_acquire)[index];
+  const Keyword* table = command_table.load(std::memory_order_acquire);
+  const Keyword& row = (table != nullptr ? table : InterpreterTable())[index];
   if (row.handler == nullptr && IsAccountRow(index)) {
     // The task owns the text (none for an empty value); the context borrows it.
     const auto* text = reinterpret_cast<const char16_t*>(argument);
@@ -103,7 +121,7 @@ bool RunTask(const Task& task) {
 void MarkCommandCutShort() { command_cut_short = true; }
 
 void SetCommandTable(const Keyword* table) {
-  command_table.store(table != nullptr ? table : KeywordTable, std::memory_order_release);
+  command_table.store(table, std::memory_order_release);
 }
 
 }  // namespace tovrin

@@ -19,7 +19,8 @@ bool RunTask(const Task& task);
 void MarkCommandCutShort();
 
 /// Makes command steps index `table` (kKeywordCount rows, kept by the caller)
-/// instead of KeywordTable; null restores KeywordTable. For tests and
+/// instead of the interpreter's own (the keyword table with `sleep` bound);
+/// null restores that. For tests and
 /// benchmarks that need handlers of their own; call while no task runs.
 void SetCommandTable(const Keyword* table);
 

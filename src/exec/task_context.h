@@ -14,7 +14,4 @@ struct TaskContext {
   const char16_t* apppassword = nullptr;
 };
 
-/// Runs one command step with the step's argument word.
-using CommandHandler = void (*)(TaskContext& context, uintptr_t argument);
-
 }  // namespace tovrin

@@ -6,7 +6,7 @@
 #include "base/paths.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
-#include "front/module_path.h"
+#include "base/module_path.h"
 #include "front/standard_output.h"
 #include "log/log.h"
 #include "sched/schedule_preview.h"

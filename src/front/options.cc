@@ -1,7 +1,7 @@
 #include "front/options.h"
 
 #include "base/paths.h"
-#include "front/module_path.h"
+#include "base/module_path.h"
 
 namespace tovrin {
 namespace {

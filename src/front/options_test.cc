@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/paths.h"
-#include "front/module_path.h"
+#include "base/module_path.h"
 
 namespace tovrin {
 namespace {

@@ -1,7 +1,7 @@
 #include "front/service_install.h"
 
 #include "base/paths.h"
-#include "front/module_path.h"
+#include "base/module_path.h"
 #include "front/service_manager.h"
 
 namespace tovrin {

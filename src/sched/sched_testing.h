@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/time.h"
-#include "sched/cron_spec.h"
+#include "config/cron_spec.h"
 
 namespace tovrin::testing {
 

@@ -1,0 +1,27 @@
+#include "commands/programs/account_environment.h"
+
+#include <array>
+#include <string_view>
+
+namespace tovrin {
+
+std::vector<std::string> AccountEnvironment(const std::vector<std::string>& service, const AccountNames& account) {
+  const std::array<std::pair<std::string_view, const std::string*>, 4> own = {{
+      {"HOME", &account.home},
+      {"USER", &account.user},
+      {"LOGNAME", &account.user},
+      {"SHELL", &account.shell},
+  }};
+  std::vector<std::string> environment;
+  for (const std::string& entry : service) {
+    const size_t equals = entry.find('=');
+    const std::string_view name = std::string_view(entry).substr(0, equals);
+    bool replaced = false;
+    for (const auto& [own_name, value] : own) replaced = replaced || name == own_name;
+    if (!replaced) environment.push_back(entry);
+  }
+  for (const auto& [name, value] : own) environment.push_back(std::string(name) + "=" + *value);
+  return environment;
+}
+
+}  // namespace tovrin

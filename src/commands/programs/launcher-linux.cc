@@ -1,0 +1,272 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern "C" {
+#include <sys/pidfd.h>
+}
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "commands/programs/account_environment.h"
+#include "commands/programs/child_reaper.h"
+#include "commands/programs/command_line_split.h"
+#include "commands/programs/pam_check.h"
+#include "commands/programs/launcher.h"
+#include "exec/worker_pool.h"
+
+extern char** environ;
+
+namespace tovrin {
+namespace {
+
+// A program's argument vector as exec takes it; the strings live here.
+struct Arguments {
+  std::vector<std::string> strings;
+  std::vector<char*> pointers;
+  explicit Arguments(const std::vector<Text>& tokens) {
+    for (const Text& token : tokens) strings.push_back(Utf16ToUtf8(token));
+    Point();
+  }
+  explicit Arguments(std::vector<std::string> from) : strings(std::move(from)) { Point(); }
+  void Point() {
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+  }
+};
+
+// A text that is wiped before its memory goes back.
+struct Secret {
+  std::string text;
+  ~Secret() {
+    if (!text.empty()) explicit_bzero(text.data(), text.size());
+  }
+};
+
+// The service's worker threads block its stop signals, and the service
+// ignores SIGHUP; a program must not inherit either, or it could not be
+// stopped or hung up the usual way.
+void SignalDefaults(sigset_t* all) {
+  sigfillset(all);
+  sigdelset(all, SIGKILL);
+  sigdelset(all, SIGSTOP);
+}
+
+// Starts the program under the service's own account; the pid, or 0.
+pid_t SpawnAsService(Arguments& arguments) {
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return 0;
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  SignalDefaults(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, arguments.pointers[0], nullptr, &attributes, arguments.pointers.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return error == 0 ? pid : 0;
+}
+
+// What the child of SpawnAsUser needs, all made before the fork: after it,
+// the child may only make system calls.
+struct UserStart {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+  std::vector<std::string> candidates;  // the program's paths to try, in order
+  std::vector<std::string> environment;
+};
+
+bool LookUpUser(const std::string& name, UserStart* start, AccountNames* names) {
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  while (getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr) return false;
+  start->uid = entry.pw_uid;
+  start->gid = entry.pw_gid;
+  names->user = entry.pw_name;
+  names->home = entry.pw_dir != nullptr ? entry.pw_dir : "";
+  names->shell = entry.pw_shell != nullptr && entry.pw_shell[0] != '\0' ? entry.pw_shell : "/bin/sh";
+  int count = 32;
+  for (;;) {
+    start->groups.resize(static_cast<size_t>(count));
+    int got = count;
+    if (getgrouplist(entry.pw_name, entry.pw_gid, start->groups.data(), &got) >= 0) {
+      start->groups.resize(static_cast<size_t>(got));
+      return true;
+    }
+    if (got <= count) return false;
+    count = got;
+  }
+}
+
+// Runs in the forked child: takes on the user's groups and ids, then execs;
+// reports an error number through `report` when it cannot.
+[[noreturn]] void BecomeUserAndExec(const UserStart& start, char* const* argv, char* const* envp, int report) {
+  struct sigaction defaults = {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  int error = 0;
+  if (setgroups(start.groups.size(), start.groups.data()) != 0 || setgid(start.gid) != 0 ||
+      setuid(start.uid) != 0) {
+    error = errno;
+  } else {
+    // As an exec along PATH: a folder without the program, or one this user
+    // may not enter, is passed over; a refusal is told rather than a miss.
+    error = ENOENT;
+    bool refused = false;
+    for (const std::string& path : start.candidates) {
+      execve(path.c_str(), argv, envp);
+      if (errno == EACCES) {
+        refused = true;
+      } else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENAMETOOLONG &&
+                 errno != ELOOP) {
+        error = errno;
+        break;
+      }
+    }
+    if (error == ENOENT && refused) error = EACCES;
+  }
+  (void)!write(report, &error, sizeof error);
+  _exit(127);
+}
+
+// Checks the password, then starts the program as the user; the pid, or 0.
+pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account) {
+  const std::string user = Utf16ToUtf8(account.user);
+  {
+    Secret password;
+    if (account.password != nullptr) password.text = Utf16ToUtf8(account.password);
+    if (!CheckAccountPassword(user, password.text)) return 0;
+  }
+  UserStart start;
+  AccountNames names;
+  if (!LookUpUser(user, &start, &names)) return 0;
+  start.candidates = ProgramSearchPaths(arguments.strings[0], getenv("PATH"));
+  std::vector<std::string> service;
+  for (char** entry = environ; *entry != nullptr; ++entry) service.emplace_back(*entry);
+  Arguments environment(AccountEnvironment(service, names));
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return 0;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    BecomeUserAndExec(start, arguments.pointers.data(), environment.pointers.data(), report[1]);
+  }
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    return 0;
+  }
+  // The write end closes at the exec: nothing to read means it succeeded.
+  int error = 0;
+  ssize_t got;
+  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (got == 0) return pid;
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return 0;
+}
+
+// The exit code as result shows it: the program's own, or 128 plus the
+// number of the signal that ended it, as shells report it.
+uint32_t ExitCodeOf(const siginfo_t& info) {
+  const auto status = static_cast<uint32_t>(info.si_status);
+  return info.si_code == CLD_EXITED ? status : 128 + status;
+}
+
+// Waits until the child behind `pidfd` ends, or until the pool's stop
+// begins: a thread cannot be ended from outside here, so the wait must give
+// way to the stop, and the program then runs on unwatched by the task.
+LaunchOutcome WaitForEnd(int pidfd) {
+  LaunchOutcome outcome;
+  pollfd fds[2] = {{pidfd, POLLIN, 0}, {-1, POLLIN, 0}};
+  Event* terminate = ThePool.TerminateEvent;
+  if (terminate != nullptr && terminate->valid()) fds[1].fd = static_cast<int>(terminate->native_handle());
+  for (;;) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      outcome.status = LaunchStatus::kWaitFailed;
+      ReapWhenEnded(pidfd);
+      return outcome;
+    }
+    if (fds[0].revents != 0) break;
+    if ((fds[1].revents & POLLIN) != 0) {
+      outcome.status = LaunchStatus::kCutShort;
+      ReapWhenEnded(pidfd);
+      return outcome;
+    }
+  }
+  siginfo_t info = {};
+  if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info, WEXITED) == 0) {
+    outcome.status = LaunchStatus::kDone;
+    outcome.exit_code = ExitCodeOf(info);
+  } else {
+    outcome.status = LaunchStatus::kWaitFailed;
+  }
+  close(pidfd);
+  return outcome;
+}
+
+class LinuxProcessLauncher : public ProcessLauncher {
+ public:
+  LaunchOutcome Launch(const char16_t* command_line, const LaunchAccount& account, WaitMode mode) override {
+    LaunchOutcome outcome;
+    Arguments arguments(SplitCommandLine(command_line));
+    const pid_t pid = account.user != nullptr ? SpawnAsUser(arguments, account) : SpawnAsService(arguments);
+    if (pid <= 0) {
+      outcome.status = LaunchStatus::kNotStarted;
+      return outcome;
+    }
+    const int pidfd = pidfd_open(pid, 0);
+    if (mode == WaitClose) {
+      if (pidfd >= 0) return WaitForEnd(pidfd);
+      // Without a descriptor (none left) the wait cannot watch the stop.
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+          outcome.status = LaunchStatus::kWaitFailed;
+          return outcome;
+        }
+      }
+      outcome.status = LaunchStatus::kDone;
+      outcome.exit_code = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
+                                            : 128 + static_cast<uint32_t>(WTERMSIG(status));
+      return outcome;
+    }
+    // Nothing tells when a program is ready for input here: being started
+    // is all WaitInputIdle can wait for.
+    if (pidfd >= 0) ReapWhenEnded(pidfd);
+    outcome.status = LaunchStatus::kDone;
+    return outcome;
+  }
+};
+
+}  // namespace
+
+ProcessLauncher& PlatformProcessLauncher() {
+  static LinuxProcessLauncher launcher;
+  return launcher;
+}
+
+}  // namespace tovrin

@@ -1,0 +1,43 @@
+#include "commands/programs/run_program.h"
+
+#include "exec/interpreter.h"
+#include "log/log.h"
+
+namespace tovrin {
+
+void RunProgram(TaskContext& context, const char16_t* command_line, WaitMode mode) {
+  if (command_line == nullptr || command_line[0] == u'\0') return;
+  const LaunchAccount account{context.appuser, context.appdomain, context.apppassword};
+  const LaunchOutcome outcome = TheProcessLauncher().Launch(command_line, account, mode);
+  switch (outcome.status) {
+    case LaunchStatus::kNoMemory:
+    case LaunchStatus::kWaitFailed:
+      return;
+    case LaunchStatus::kNotStarted:
+      // Only the command line: whichever step failed, and whatever the
+      // platform said, the account's password stays out of the log.
+      LogWriter({u"can't execute ", command_line, u". "});
+      return;
+    case LaunchStatus::kCutShort:
+      MarkCommandCutShort();
+      return;
+    case LaunchStatus::kDone:
+      context.errorlevel = 0;
+      if (mode == WaitClose) context.result = outcome.exit_code;
+      return;
+  }
+}
+
+void RunAppCommand(TaskContext& context, uintptr_t argument) {
+  RunProgram(context, reinterpret_cast<const char16_t*>(argument), WaitNone);
+}
+
+void RunAppAndWaitForInputIdleCommand(TaskContext& context, uintptr_t argument) {
+  RunProgram(context, reinterpret_cast<const char16_t*>(argument), WaitInputIdle);
+}
+
+void RunAppAndWaitForCloseCommand(TaskContext& context, uintptr_t argument) {
+  RunProgram(context, reinterpret_cast<const char16_t*>(argument), WaitClose);
+}
+
+}  // namespace tovrin

@@ -1,0 +1,58 @@
+#include "commands/sound/audio_commands.h"
+
+#include <memory>
+
+#include "commands/sound/audio.h"
+
+namespace tovrin {
+namespace {
+
+int64_t SignedArgument(uintptr_t argument) {
+  return static_cast<int32_t>(static_cast<uint32_t>(argument));
+}
+
+}  // namespace
+
+uint32_t ClampVolume(int64_t value) {
+  if (value < 0) return 0;
+  if (value > kMaxVolume) return kMaxVolume;
+  return static_cast<uint32_t>(value);
+}
+
+void BeepCommand(TaskContext& context, uintptr_t argument) {
+  const uint32_t word = static_cast<uint32_t>(argument);
+  if (TheAudio().Beep(word & 0xFFFF, word >> 16)) context.errorlevel = 0;
+}
+
+void PlaySoundCommand(TaskContext& context, uintptr_t argument) {
+  if (TheAudio().PlaySoundFile(reinterpret_cast<const char16_t*>(argument))) context.errorlevel = 0;
+}
+
+void SetVolumeCommand(TaskContext& context, uintptr_t argument) {
+  const std::unique_ptr<MasterVolumeControl> control = OpenMasterVolume();
+  if (control == nullptr) return;
+  if (control->Write(ClampVolume(SignedArgument(argument)))) context.errorlevel = 0;
+}
+
+void UpVolumeCommand(TaskContext& context, uintptr_t argument) {
+  ChangeVolume(context, SignedArgument(argument));
+}
+
+void DownVolumeCommand(TaskContext& context, uintptr_t argument) {
+  // 64-bit, so that the most negative amount turns into a rise as well.
+  ChangeVolume(context, -SignedArgument(argument));
+}
+
+void ChangeVolume(TaskContext& context, int64_t change) {
+  const std::unique_ptr<MasterVolumeControl> control = OpenMasterVolume();
+  if (control == nullptr) return;
+  uint32_t current = 0;
+  // Without a volume read there is nothing to add to: deriving one from a
+  // guess could turn the sound up or silence it.
+  if (!control->Read(current)) return;
+  const uint32_t wanted = ClampVolume(int64_t{current} + change);
+  if (wanted == current) return;
+  if (control->Write(wanted)) context.errorlevel = 0;
+}
+
+}  // namespace tovrin
