@@ -3,7 +3,6 @@
 // the run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,7 +11,9 @@
 #include "config/configuration.h"
 #include "config/keywords.h"
 #include "exec/interpreter.h"
+#include "exec/task_context.h"
 #include "exec/worker_pool.h"
+#include "one_task_pool.h"
 
 namespace {
 
@@ -27,40 +28,15 @@ void FirstStep(tovrin::TaskContext& context, uintptr_t) {
   context.errorlevel = 0;
 }
 
-// The pool's objects as the service main makes them, and a configuration of
-// one task whose first step stamps the time.
+// A pool whose one task's first step stamps the time.
 class BenchPool {
  public:
-  explicit BenchPool(uint32_t wait_threads) : saved_(tovrin::TheConfiguration) {
-    std::copy(tovrin::KeywordTable, tovrin::KeywordTable + tovrin::kKeywordCount, rows_);
-    rows_[tovrin::kKwBeep].handler = FirstStep;
-    tovrin::SetCommandTable(rows_);
+  explicit BenchPool(uint32_t wait_threads)
+      : pool_(tovrin::KeywordTable, {{tovrin::kKwBeep, FirstStep}},
+              {{static_cast<uint32_t>(tovrin::kKwBeep), 0}}, wait_threads) {
     first_step_reached = &reached_;
-    step_ = {static_cast<uint32_t>(tovrin::kKwBeep), 0};
-    task_.name = name_;
-    task_.flags = 0;  // no log lines
-    task_.step_count = 1;
-    task_.steps = &step_;
-    tovrin::TheConfiguration.TaskTable = &task_;
-    tovrin::TheConfiguration.TaskCount = 1;
-    tovrin::TheConfiguration.WaitThreads = wait_threads;
-    tovrin::ThePool.TerminateEvent = &terminate_;
-    tovrin::ThePool.WorkEvent = &work_;
-    tovrin::ThePool.HandOffEvent = &hand_off_;
-    tovrin::ThePool.PoolLock = &lock_;
-    tovrin::StartIdleWorkers();
   }
-
-  ~BenchPool() {
-    tovrin::StopAllWorkers(5000);
-    tovrin::ThePool.TerminateEvent = nullptr;
-    tovrin::ThePool.WorkEvent = nullptr;
-    tovrin::ThePool.HandOffEvent = nullptr;
-    tovrin::ThePool.PoolLock = nullptr;
-    tovrin::TheConfiguration = saved_;
-    tovrin::SetCommandTable(nullptr);
-    first_step_reached = nullptr;
-  }
+  ~BenchPool() { first_step_reached = nullptr; }
 
   // Times one dispatch after `ready` holds (not timed).
   template <typename Ready>
@@ -75,24 +51,11 @@ class BenchPool {
     }
   }
 
-  static uint32_t WorkerCount() {
-    tovrin::ThePool.PoolLock->Enter();
-    const uint32_t count = tovrin::ThePool.WorkerCount;
-    tovrin::ThePool.PoolLock->Leave();
-    return count;
-  }
+  static uint32_t WorkerCount() { return tovrin::bench::OneTaskPool::WorkerCount(); }
 
  private:
-  tovrin::Keyword rows_[tovrin::kKeywordCount];
-  char16_t name_[6] = u"bench";
-  tovrin::Step step_;
-  tovrin::Task task_;
-  tovrin::Configuration saved_;
   tovrin::Event reached_{tovrin::Event::Mode::kAutoReset, false};
-  tovrin::Event terminate_{tovrin::Event::Mode::kManualReset, false};
-  tovrin::Event work_{tovrin::Event::Mode::kAutoReset, false};
-  tovrin::Event hand_off_{tovrin::Event::Mode::kAutoReset, true};
-  tovrin::Lock lock_{3000};
+  tovrin::bench::OneTaskPool pool_;
 };
 
 void BM_DispatchToIdleResidentWorker(benchmark::State& state) {

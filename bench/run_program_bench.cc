@@ -20,10 +20,11 @@
 #include "base/sync.h"
 #include "base/text.h"
 #include "commands/command_table.h"
-#include "config/configuration.h"
 #include "config/keywords.h"
 #include "exec/interpreter.h"
+#include "exec/task_context.h"
 #include "exec/worker_pool.h"
+#include "one_task_pool.h"
 
 extern char** environ;
 
@@ -61,42 +62,19 @@ void TaskDone(tovrin::TaskContext& context, uintptr_t) {
   task_done->Set();
 }
 
-// The service's command table, the pool's objects as the service main makes
-// them, and one task: runappandwaitforclose of the helper, then a step that
-// says the task has ended.
+// The service's command table and one task: runappandwaitforclose of the
+// helper, then a step that says the task has ended.
 class BenchPool {
  public:
-  BenchPool() : saved_(tovrin::TheConfiguration) {
-    std::copy(tovrin::CommandTable(), tovrin::CommandTable() + tovrin::kKeywordCount, rows_);
-    rows_[tovrin::kKwBeep].handler = TaskDone;
-    tovrin::SetCommandTable(rows_);
+  BenchPool()
+      : line_(u"\"" + tovrin::Utf8ToUtf16(HelperPath()) + u"\" stamp \"" + tovrin::Utf8ToUtf16(StampPath()) + u"\""),
+        pool_(tovrin::CommandTable(), {{tovrin::kKwBeep, TaskDone}},
+              {{static_cast<uint32_t>(tovrin::kKwRunAppAndWaitForClose), reinterpret_cast<uintptr_t>(line_.c_str())},
+               {static_cast<uint32_t>(tovrin::kKwBeep), 0}},
+              1) {
     task_done = &done_;
-    line_ = u"\"" + tovrin::Utf8ToUtf16(HelperPath()) + u"\" stamp \"" + tovrin::Utf8ToUtf16(StampPath()) + u"\"";
-    steps_[0] = {static_cast<uint32_t>(tovrin::kKwRunAppAndWaitForClose), reinterpret_cast<uintptr_t>(line_.c_str())};
-    steps_[1] = {static_cast<uint32_t>(tovrin::kKwBeep), 0};
-    task_.name = name_;
-    task_.flags = 0;
-    task_.step_count = 2;
-    task_.steps = steps_;
-    tovrin::TheConfiguration.TaskTable = &task_;
-    tovrin::TheConfiguration.TaskCount = 1;
-    tovrin::TheConfiguration.WaitThreads = 1;
-    tovrin::ThePool.TerminateEvent = &terminate_;
-    tovrin::ThePool.WorkEvent = &work_;
-    tovrin::ThePool.HandOffEvent = &hand_off_;
-    tovrin::ThePool.PoolLock = &lock_;
-    tovrin::StartIdleWorkers();
   }
-  ~BenchPool() {
-    tovrin::StopAllWorkers(5000);
-    tovrin::ThePool.TerminateEvent = nullptr;
-    tovrin::ThePool.WorkEvent = nullptr;
-    tovrin::ThePool.HandOffEvent = nullptr;
-    tovrin::ThePool.PoolLock = nullptr;
-    tovrin::TheConfiguration = saved_;
-    tovrin::SetCommandTable(nullptr);
-    task_done = nullptr;
-  }
+  ~BenchPool() { task_done = nullptr; }
   // Dispatches the task once; the seconds from the dispatch to the
   // program's first instruction.
   double Once() {
@@ -108,17 +86,9 @@ class BenchPool {
   }
 
  private:
-  char16_t name_[6] = u"bench";
   std::u16string line_;
-  tovrin::Step steps_[2];
-  tovrin::Task task_{};
-  tovrin::Keyword rows_[tovrin::kKeywordCount];
-  tovrin::Configuration saved_;
-  tovrin::Event terminate_{tovrin::Event::Mode::kManualReset, false};
-  tovrin::Event work_{tovrin::Event::Mode::kAutoReset, false};
-  tovrin::Event hand_off_{tovrin::Event::Mode::kAutoReset, true};
   tovrin::Event done_{tovrin::Event::Mode::kAutoReset, false};
-  tovrin::Lock lock_{3000};
+  tovrin::bench::OneTaskPool pool_;
 };
 
 // Spawns the helper and waits for it; the seconds from the call to the
