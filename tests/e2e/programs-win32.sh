@@ -7,11 +7,7 @@ halvo_exe=$1
 export TZ=UTC
 . "$(dirname "$0")/wine_session.sh"
 
-dir=$WINEPREFIX/drive_c/tovrin
-mkdir -p "$dir"
-cp "$halvo_exe" "$dir/halvo.exe"
-cp "$(dirname "$halvo_exe")/halvo_test_helper.exe" "$dir/helper.exe"
-halvo() { wine 'C:\tovrin\halvo.exe' "$@"; }
+install_halvo_into_prefix helper
 write_conf() { { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$1"; }
 read_log() { tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r' | log_entries; }
 wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds

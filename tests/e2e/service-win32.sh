@@ -8,11 +8,8 @@ halvo_exe=$1
 export TZ=UTC
 . "$(dirname "$0")/wine_session.sh"
 
-dir=$WINEPREFIX/drive_c/tovrin
+install_halvo_into_prefix
 mkdir -p "$dir/my files"
-cp "$halvo_exe" "$dir/halvo.exe"
-exe='C:\tovrin\halvo.exe'
-halvo() { wine "$exe" "$@"; }
 
 # A configuration file as the Windows build reads it: UTF-16LE with a mark.
 write_conf() { { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$1"; }

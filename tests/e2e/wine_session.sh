@@ -15,3 +15,13 @@ mkfifo "$scratch/keep"
 wine cmd <"$scratch/keep" >/dev/null 2>&1 &
 exec 7>"$scratch/keep"
 wine cmd /c exit >/dev/null 2>&1
+
+# The executable under test in C:\tovrin of the prefix ($dir seen from here),
+# with the test helper beside it as helper.exe when "helper" is given.
+install_halvo_into_prefix() {
+  dir=$WINEPREFIX/drive_c/tovrin
+  mkdir -p "$dir"
+  cp "$halvo_exe" "$dir/halvo.exe"
+  if [ "${1-}" = helper ]; then cp "$(dirname "$halvo_exe")/halvo_test_helper.exe" "$dir/helper.exe"; fi
+}
+halvo() { wine 'C:\tovrin\halvo.exe' "$@"; }

@@ -10,11 +10,7 @@ halvo_exe=$1
 export TZ=Asia/Kolkata  # half-hour offset: the codes and the stamps must both be local
 . "$(dirname "$0")/wine_session.sh"
 
-dir=$WINEPREFIX/drive_c/tovrin
-mkdir -p "$dir"
-cp "$halvo_exe" "$dir/halvo.exe"
-cp "$(dirname "$halvo_exe")/halvo_test_helper.exe" "$dir/helper.exe"
-halvo() { wine 'C:\tovrin\halvo.exe' "$@"; }
+install_halvo_into_prefix helper
 read_log() { tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r'; }
 
 notes_conf 6 '"C:\tovrin\helper.exe"' | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$dir/notes.conf"
