@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target and runs every test:
+# Installs what is missing, checks that includes point down
+# (tools/check-includes.sh), builds every target and runs every test:
 # native, native with AddressSanitizer and UndefinedBehaviorSanitizer,
 # native with ThreadSanitizer, and the Windows build under Wine; then, when
 # clang and its libFuzzer runtime are there, a short run of each fuzz
@@ -21,6 +22,9 @@ if (( ${#presets[@]} == 0 )); then
 fi
 
 failed=()
+echo "=== includes point down"
+bash tools/check-includes.sh || failed+=("includes")
+
 for preset in "${presets[@]}"; do
   if [[ "$preset" == fuzz ]]; then
     # About a minute per target; tools/fuzz.sh builds the preset itself.
