@@ -78,6 +78,7 @@ else()
                 ${CMAKE_SOURCE_DIR}/examples/weekly-reboot.conf
           DESTINATION ${TOVRIN_DOC_DIR}/examples)
   install(FILES ${TOVRIN_DIST_DIR}/copyright ${TOVRIN_DIST_DIR}/changelog.gz DESTINATION ${TOVRIN_DOC_DIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${TOVRIN_DOC_DIR})
   install(FILES ${TOVRIN_DIST_DIR}/halvoScheduler.service DESTINATION /lib/systemd/system)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin)
   # "appuser" checks passwords under the PAM service "halvo".

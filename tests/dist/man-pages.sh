@@ -61,4 +61,39 @@ for example in halvo nightly-backup weekday-reminder weekly-reboot first-minute;
     bash -c "'$halvo' check '-c$src/examples/$example.conf' >/dev/null"
 done
 
+# The README's first configuration reads cleanly too.
+awk '/^## A first configuration/ { on = 1 } on && /^```$/ { if (inside) exit; inside = 1; next } inside' \
+  "$src/README.md" >"$scratch/first.conf"
+check "the README's first configuration reads without a message" \
+  bash -c "test -s '$scratch/first.conf' && '$halvo' check '-c$scratch/first.conf' >/dev/null"
+
+# The guide and the pages point at each other, and every link between the
+# Markdown pages leads to a file and, with a #, to one of its headings.
+for page in "${pages[@]}"; do
+  check "$(basename "$page") names the guide in SEE ALSO" \
+    bash -c "sed -n '/^\.SH SEE ALSO/,\$p' '$page' | grep -q 'guide\.md'"
+done
+check "links in README.md and docs/*.md lead somewhere" python3 - "$src" <<'PY'
+import pathlib, re, sys
+root = pathlib.Path(sys.argv[1])
+def slug(heading):
+    heading = re.sub(r"[`*_]", "", heading.strip().lower())
+    return re.sub(r"[^\w\- ]", "", heading).replace(" ", "-")
+def anchors(path):
+    return {slug(line.lstrip("#")) for line in path.read_text().splitlines() if line.startswith("#")}
+bad = []
+for page in [root / "README.md", *sorted((root / "docs").glob("*.md"))]:
+    for target in re.findall(r"\]\(([^)\s]+)\)", page.read_text()):
+        if re.match(r"[a-z]+:", target):
+            continue
+        file, _, anchor = target.partition("#")
+        dest = (page.parent / file).resolve() if file else page
+        if not dest.exists():
+            bad.append(f"{page.name}: {target}: no such file")
+        elif anchor and (dest.is_dir() or anchor not in anchors(dest)):
+            bad.append(f"{page.name}: {target}: no such heading")
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+
 finish
