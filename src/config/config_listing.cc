@@ -115,6 +115,12 @@ Text StepListing(const Step& step) {
   }
 }
 
+Text JobScheduleText(const Job& job) {
+  return u"start " + (job.start != 0 ? LocalTimeText(job.start) : Text(u"none")) + u" period " +
+         (job.period != 0 ? Unsigned(static_cast<uint64_t>(job.period / kTicksPerSecond)) : Text(u"none")) +
+         u" cron " + (job.flags & HasCron ? CronText(job.cron) : Text(u"none"));
+}
+
 Text ConfigurationListing(const Configuration& config) {
   Text out = u"waitthreads " + Unsigned(config.WaitThreads) + u"\n";
   if (config.SpecialTaskSlots[0] >= 0) {
@@ -132,11 +138,8 @@ Text ConfigurationListing(const Configuration& config) {
   }
   for (uint32_t i = 0; i < config.JobCount; ++i) {
     const Job& job = config.JobTable[i];
-    out += u"job " + Unsigned(i) + u" task '" + TaskName(config, job.task) + u"' start " +
-           (job.start != 0 ? LocalTimeText(job.start) : u"none") + u" period " +
-           (job.period != 0 ? Unsigned(static_cast<uint64_t>(job.period / kTicksPerSecond)) : u"none") +
-           u" cron " + (job.flags & HasCron ? CronText(job.cron) : u"none") + u" resume " +
-           (job.flags & ResumeForRun ? u"on" : u"off") + u"\n";
+    out += u"job " + Unsigned(i) + u" task '" + TaskName(config, job.task) + u"' " + JobScheduleText(job) +
+           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + u"\n";
   }
   return out;
 }

@@ -11,6 +11,13 @@ namespace tovrin {
 /// job, each line ended by a line feed. Passwords are never shown.
 Text ConfigurationListing(const Configuration& config);
 
+/// Returns a job's times as read: "start S period P cron C", each "none"
+/// when absent (S local, as written; P in seconds; C the five fields with
+/// every listed value). Two jobs with the same text run at the same times,
+/// so the text with the task's name identifies a job across restarts; take
+/// it before the selection moves the job's start.
+Text JobScheduleText(const Job& job);
+
 /// Returns the listing form of one step: the keyword and its argument, or
 /// the flow operation with its target.
 Text StepListing(const Step& step);
