@@ -19,6 +19,9 @@ namespace tovrin {
 /// jobs, so `config` is left as read.
 std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, FileTime from);
 
+/// Returns the instant `utc` as local time, YYYY-MM-DDTHH:MM:SS+HH:MM.
+Text MomentText(FileTime utc);
+
 /// Reads a local time written YYYY-MM-DDTHH:MM:SS and converts it to UTC
 /// (a time the clock skips becomes the first instant after the change, one
 /// it shows twice its first showing); false when it is malformed or does

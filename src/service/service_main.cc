@@ -134,8 +134,12 @@ void RunMainLoop(ServiceObjects& objects, DueList& due) {
       SelectDueJobs(*objects.due_timer, due, false);
       continue;
     }
-    DispatchDueJobs(due);
-    SelectDueJobs(*objects.due_timer, due, true);
+    // After a sleep or a jump of the clock the catch-up policies may change
+    // what is due now: possibly nothing, or nothing ever again.
+    if (CatchUpAfterLateTimer(*objects.due_timer, due)) {
+      DispatchDueJobs(due);
+      SelectDueJobs(*objects.due_timer, due, true);
+    }
     if (due.count == 0) {
       // The pause lets the last tasks run; a stop has no reason to wait it out.
       objects.stop->Wait(kNoMoreJobsPauseMs);
