@@ -15,10 +15,10 @@ constexpr FileTime kNoneListed = kNoTime - 1;
 // The moment a job is next due after `now`, under its catch-up policy with
 // the clock at `clock`; 0 when its cron search failed, which leaves it out.
 // A job that a selection finds late (due more than the grace before the
-// clock) has its passed moments settled here, once: under kNone they are
-// passed over and the first moment after the grace is its candidate; under
-// kLast they collapse into the latest of them, its candidate, and every
-// earlier one is passed over. The job remembers it in `passed_over`, so that
+// clock) has every moment up to the clock settled here, once, those within
+// the grace included: under kNone they are passed over and its first moment
+// after the clock is its candidate; under kLast they collapse into the
+// latest of them, its candidate, and every earlier one is passed over. The job remembers it in `passed_over`, so that
 // later selections, counting on from earlier moments of other jobs, agree.
 FileTime CandidateOf(Job& job, FileTime now, FileTime clock, LocalClockAt& local, bool* from_cron) {
   FileTime candidate;
@@ -33,7 +33,7 @@ FileTime CandidateOf(Job& job, FileTime now, FileTime clock, LocalClockAt& local
   }
   const FileTime counted_from = job.passed_over > now ? job.passed_over : now;
   if (job.catchup == CatchUp::kNone) {
-    job.passed_over = clock - kCatchUpGrace;
+    job.passed_over = clock;
   } else {
     job.passed_over = LatestOccurrence(job, counted_from, clock) - 1;
   }

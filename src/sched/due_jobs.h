@@ -55,8 +55,8 @@ FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, DueList* list);
 
 /// The same with the clock at `clock` (not earlier than `now`): a job with
 /// a catch-up policy other than all whose next moment lies more than
-/// kCatchUpGrace before the clock has its passed moments settled by the
-/// policy (last: one run at the latest of them; none: none of them), which
+/// kCatchUpGrace before the clock has every moment up to the clock settled
+/// by the policy (last: one run at the latest of them; none: none), which
 /// the job keeps in `passed_over`. Jobs with the policy all are selected
 /// exactly as without a clock.
 FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, FileTime clock, DueList* list);
