@@ -10,12 +10,17 @@
 
 namespace tovrin {
 
+/// How the reader's messages are printed: as the log has them, or as
+/// "FILE:LINE: message" lines for editors and CI.
+enum class CheckFormat { kLog, kGnu };
+
 /// The options of the check verb.
 struct CheckOptions {
   std::optional<Text> conf_path;  // -cPATH or --conf-file=PATH
   bool steps = false;             // --steps
   std::optional<uint32_t> next;   // --next=N: list the next N due moments
   std::optional<FileTime> from;   // --from=YYYY-MM-DDTHH:MM:SS (local), else now
+  std::optional<CheckFormat> format;  // --format=log (the default) or --format=gnu
 };
 
 /// Fills `options` from the arguments after "check"; false when one is not
@@ -29,7 +34,8 @@ inline constexpr int kCheckNoPath = 2;      // the default path cannot be had
 inline constexpr int kCheckReported = 3;    // not read, or something reported
 
 /// Runs the check verb with the arguments after "check": the reader's log
-/// entries on standard output, one a line, then the listing with --steps,
+/// entries on standard output, one a line (with --format=gnu its messages
+/// as "FILE:LINE: message" instead), then the listing with --steps,
 /// then with --next the due moments as the service would select them.
 /// Returns one of the exit codes above.
 int RunCheckVerb(const std::vector<Text>& arguments);
