@@ -25,6 +25,11 @@ if(WIN32)
   # service reads, a short README.txt and the license.
   install(TARGETS halvo RUNTIME DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/examples/halvo-utf16.conf DESTINATION examples RENAME halvo.conf)
+  # The editor files, for vim (copied into a vimfiles folder) and for
+  # editors that load TextMate grammars.
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/syntax/halvo.vim DESTINATION editors/vim/syntax)
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/ftdetect/halvo.vim DESTINATION editors/vim/ftdetect)
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/textmate/halvo.tmLanguage.json DESTINATION editors/textmate)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${TOVRIN_DIST_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${TOVRIN_DIST_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
   install(FILES ${TOVRIN_DIST_DIR}/README.txt ${TOVRIN_DIST_DIR}/LICENSE.txt DESTINATION .)
@@ -84,6 +89,12 @@ else()
   # "appuser" checks passwords under the PAM service "halvo".
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/pam DESTINATION /etc/pam.d RENAME halvo)
   install(DIRECTORY DESTINATION /var/log/tovrin)
+  # The vim files as a Debian vim addon, enabled with "vim-addons install
+  # halvo"; bash completion where bash-completion loads it on first use.
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/syntax/halvo.vim DESTINATION share/vim/addons/syntax)
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/ftdetect/halvo.vim DESTINATION share/vim/addons/ftdetect)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/vim-registry.yaml DESTINATION share/vim/registry RENAME tovrin.yaml)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/bash-completion/halvo DESTINATION share/bash-completion/completions)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -107,6 +118,8 @@ include(CPack)
 # Tests of the documentation and the packages.
 if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME dist.man_pages COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/man-pages.sh $<TARGET_FILE:halvo> ${CMAKE_SOURCE_DIR})
+  add_test(NAME dist.editor_grammars COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/dist/editor-grammars.py ${CMAKE_SOURCE_DIR})
+  add_test(NAME dist.bash_completion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/bash-completion.sh ${CMAKE_SOURCE_DIR})
 endif()
 if(NOT WIN32 AND NOT TOVRIN_SANITIZE)
   add_test(NAME dist.deb_package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/deb-package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})

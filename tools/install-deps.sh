@@ -14,6 +14,7 @@ packages=(
   libasound2-dev libasound2-plugins pulseaudio pulseaudio-utils
   libpam0g-dev libpam-modules
   clang libclang-rt-14-dev
+  vim
 )
 
 missing=()

@@ -1,12 +1,16 @@
 #include "front/check_verb.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/local_time.h"
 #include "base/paths.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
+#include "config/report.h"
 #include "base/module_path.h"
+#include "front/gnu_message.h"
 #include "front/standard_output.h"
 #include "log/log.h"
 #include "sched/schedule_preview.h"
@@ -17,7 +21,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: halvo check [-cPATH | --conf-file=PATH] [--steps] "
-    "[--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] [--from=YYYY-MM-DDTHH:MM:SS]\n";
+    "[--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] [--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu]\n";
 
 // One row per option. A row with a value matches every argument that
 // begins with its name and hands the rest of the argument over; one
@@ -65,31 +69,57 @@ bool ApplyWake(TextView value, CheckOptions* options) {
   return true;
 }
 
+bool ApplyFormat(TextView value, CheckOptions* options) {
+  if (options->format) return false;
+  if (value == u"log") {
+    options->format = CheckFormat::kLog;
+  } else if (value == u"gnu") {
+    options->format = CheckFormat::kGnu;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 constexpr CheckOptionRow kCheckOptionRows[] = {
     {u"--steps", false, ApplySteps},
     {u"--conf-file=", true, ApplyConfPath},
     {u"--next=", true, ApplyNext},
     {u"--from=", true, ApplyFrom},
     {u"--wake=", true, ApplyWake},
+    {u"--format=", true, ApplyFormat},
     {u"-c", true, ApplyConfPath},
 };
 
+// Length of the "DD-MM-YYYY HH:MM:SS - " that begins every entry.
+constexpr size_t kStampLength = 22;
+
 // Prints every log entry as one line: the entry's time stamp and text,
-// without the separator that goes before entries in the log file.
+// without the separator that goes before entries in the log file; with
+// `gnu_file`, the reader's messages as "FILE:LINE: message" instead.
 class EntryPrinter : public LogSink {
  public:
+  explicit EntryPrinter(std::optional<Text> gnu_file) : gnu_file_(std::move(gnu_file)) {}
   void Write(const char16_t* units, size_t count) override { entry_.append(units, count); }
   void EndEntry() override {
     TextView entry = entry_;
     const TextView separator = LogEntrySeparator();
     if (entry.substr(0, separator.size()) == separator) entry.remove_prefix(separator.size());
-    WriteStandardOutput(Utf16ToUtf8(entry) + "\n");
+    if (!gnu_file_) {
+      WriteStandardOutput(Utf16ToUtf8(entry) + "\n");
+    } else if (const std::optional<std::string> line =
+                   GnuMessageLine(*gnu_file_, entry.substr(std::min(kStampLength, entry.size())), LineNumber)) {
+      // The entry is written while the reader still stands on the line
+      // that its message quotes.
+      WriteStandardOutput(*line + "\n");
+    }
     entry_.clear();
     ++entries_;
   }
   int entries() const { return entries_; }
 
  private:
+  std::optional<Text> gnu_file_;
   Text entry_;
   int entries_ = 0;
 };
@@ -130,7 +160,7 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
 
   const std::optional<Text> saved_path = ConfPath;
   ConfPath = options.conf_path;
-  EntryPrinter printer;
+  EntryPrinter printer(options.format == CheckFormat::kGnu ? options.conf_path : std::nullopt);
   OpenLogToSink(&printer);
   const bool read = ReadConfiguration();
   OpenLogToSink(nullptr);

@@ -10,6 +10,10 @@
 
 namespace tovrin {
 
+/// How the reader's messages are printed: as the log has them, or as
+/// "FILE:LINE: message" lines for editors and CI.
+enum class CheckFormat { kLog, kGnu };
+
 /// The options of the check verb.
 struct CheckOptions {
   std::optional<Text> conf_path;  // -cPATH or --conf-file=PATH
@@ -19,6 +23,7 @@ struct CheckOptions {
   // --wake=YYYY-MM-DDTHH:MM:SS (local): show what the service starts when
   // its timer fires then, after a last due moment at --from.
   std::optional<FileTime> wake;
+  std::optional<CheckFormat> format;  // --format=log (the default) or --format=gnu
 };
 
 /// Fills `options` from the arguments after "check"; false when one is not
@@ -32,7 +37,8 @@ inline constexpr int kCheckNoPath = 2;      // the default path cannot be had
 inline constexpr int kCheckReported = 3;    // not read, or something reported
 
 /// Runs the check verb with the arguments after "check": the reader's log
-/// entries on standard output, one a line, then the listing with --steps,
+/// entries on standard output, one a line (with --format=gnu its messages
+/// as "FILE:LINE: message" instead), then the listing with --steps,
 /// then with --next the due moments as the service would select them, then
 /// with --wake what a late timer would start, job by job.
 /// Returns one of the exit codes above.

@@ -90,6 +90,42 @@ TEST_F(CheckVerbTest, FileThatCannotBeReadExitsThree) {
   EXPECT_EQ(run.listing, "") << "nothing was compiled";
 }
 
+TEST_F(CheckVerbTest, GnuFormatGivesFileLineMessage) {
+  // Messages of the reader, of the task compiler and of the end of the file,
+  // one of them on a line whose number has more digits than another's.
+  const Text path = WriteConfig(
+      u"waitthreads 99\ntask t {\nsleep 5\nexit\n}\n}\n\n\n\n\njob {\ntask t\n}\ntask u {\nif errorlevel 1\n}\n"
+      u"job {");
+  const std::string file = Utf16ToUtf8(path);
+  const testing::ProgramRun run = RunProgram(HalvoExecutable(), {u"check", u"--format=gnu", u"-c" + path, u"--steps"});
+  EXPECT_EQ(run.exit_code, kCheckReported);
+  EXPECT_EQ(run.output, file + ":1: unknow value '99' in line 1\n" +
+                            file + ":3: unknow value '5' in line 3\n" +
+                            file + ":6: unexpected '}' in line 6\n" +
+                            file + ":13: don't present 'time' for job in line 13... job skipped.\n" +
+                            file + ":16: don't present 'endif' in line 16... task skipped.\n" +
+                            file + ":17: no '}' for job in line 17... job skipped.\n"
+                            "waitthreads 0\n"
+                            "task 0 't' logstart\n"
+                            "  0 jump 65534\n");
+}
+
+TEST_F(CheckVerbTest, GnuFormatOfACleanFileAndOfOneThatCannotBeRead) {
+  const Text clean = WriteConfig(u"task a {\nexit\n}\njob {\ntask a\nperiod 60\n}\n");
+  const testing::ProgramRun quiet = RunProgram(HalvoExecutable(), {u"check", u"--format=gnu", u"-c" + clean});
+  EXPECT_EQ(quiet.exit_code, kCheckClean);
+  EXPECT_EQ(quiet.output, "") << "a clean file prints nothing";
+
+  const Text missing = dir_.File("missing.conf");
+  const testing::ProgramRun run = RunProgram(HalvoExecutable(), {u"check", u"-c" + missing, u"--format=gnu"});
+  EXPECT_EQ(run.exit_code, kCheckReported);
+  EXPECT_EQ(run.output, Utf16ToUtf8(missing) + ": Can't open configuration file\n") << "no line to name";
+
+  const CheckRun log = Check({u"--format=log", u"-c" + clean});
+  EXPECT_EQ(log.exit_code, kCheckClean);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{Reading(clean), " Readed."})) << "log is the default's form";
+}
+
 TEST_F(CheckVerbTest, StepsListingInUtf8) {
   const Text path = WriteConfig(
       u"waitthreads 3\n"
@@ -130,6 +166,10 @@ TEST_F(CheckVerbTest, BadOptionsExitOne) {
       {u"-C" + path},
       {u"--step"},
       {path},
+      {u"--format=gnu", u"--format=gnu"},
+      {u"--format=GNU"},
+      {u"--format="},
+      {u"--format"},
   };
   for (const std::vector<Text>& arguments : cases) {
     const CheckRun run = Check(arguments);

@@ -18,10 +18,12 @@ missing=()
 for path in /usr/sbin/halvo /usr/share/man/man8/tovrin.8.gz /usr/share/man/man8/halvo.8.gz \
             /usr/share/man/man5/halvo.conf.5.gz /usr/share/doc/tovrin/copyright \
             /usr/share/doc/tovrin/changelog.gz /usr/share/doc/tovrin/examples/halvo.conf \
-            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/; do
+            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/ \
+            /usr/share/vim/addons/syntax/halvo.vim /usr/share/vim/addons/ftdetect/halvo.vim \
+            /usr/share/vim/registry/tovrin.yaml /usr/share/bash-completion/completions/halvo; do
   grep -qxF "$path" "$scratch/contents" || missing+=("$path")
 done
-check "the package holds the executable, man pages, examples, unit, configuration and PAM file" test "${#missing[@]}" -eq 0
+check "the package holds the executable, man pages, examples, unit, configuration, PAM file, vim addon and completion" test "${#missing[@]}" -eq 0
 (( ${#missing[@]} == 0 )) || echo "  missing: ${missing[*]}"
 
 check "its dependencies are computed from the binary" bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libc6 (>='"
@@ -55,6 +57,10 @@ done
 check "man opens the packaged pages" \
   bash -c "MANWIDTH=80 man -E ascii -l '$root/usr/share/man/man5/halvo.conf.5.gz' | grep -q '^EXAMPLES' &&
            MANWIDTH=80 man -E ascii -l '$root/usr/share/man/man8/halvo.8.gz' | grep -q '^SIGNALS'"
+
+check "the vim addon's registry entry names its files" \
+  bash -c "grep -qx '  - syntax/halvo.vim' '$root/usr/share/vim/registry/tovrin.yaml' &&
+           grep -qx '  - ftdetect/halvo.vim' '$root/usr/share/vim/registry/tovrin.yaml'"
 
 check "lintian reports no error" \
   bash -c "lintian --fail-on error '$deb' >'$scratch/lintian.out' 2>&1 || { cat '$scratch/lintian.out'; false; }"

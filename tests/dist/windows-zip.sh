@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows zip: built by cpack from the Windows build tree, it holds
-# halvo.exe, the example configuration in UTF-16LE, README.txt and the
+# halvo.exe, the example configuration in UTF-16LE, the editor files, README.txt and the
 # license; the extracted halvo.exe, run under Wine, reads the example.
 # Usage: windows-zip.sh BUILD_DIR SOURCE_DIR
 build=$1
@@ -15,8 +15,9 @@ zip=$(ls "$out"/tovrin-*-win64.zip 2>/dev/null | head -n 1)
 
 top=$(basename "$zip" .zip)
 cmake -E tar tf "$zip" | sed "s|^$top/||" | grep -v '/$' | sort >"$scratch/contents"
-printf '%s\n' LICENSE.txt README.txt examples/halvo.conf halvo.exe >"$scratch/expected"
-check "the zip holds halvo.exe, the example, README.txt and the license, in one folder" \
+printf '%s\n' LICENSE.txt README.txt editors/textmate/halvo.tmLanguage.json editors/vim/ftdetect/halvo.vim \
+  editors/vim/syntax/halvo.vim examples/halvo.conf halvo.exe | sort >"$scratch/expected"
+check "the zip holds halvo.exe, the example, the editor files, README.txt and the license, in one folder" \
   diff "$scratch/expected" "$scratch/contents"
 
 mkdir -p "$scratch/x"
