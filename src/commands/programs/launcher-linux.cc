@@ -162,7 +162,10 @@ void CloseOnExecFromThree() {
 // Runs in the forked child: a session of its own, every signal at its
 // default, the user's groups, the credentials PAM establishes, then the
 // user's ids, and the exec; reports an error number through `report` when
-// it cannot.
+// it cannot. pam_setcred runs here, in a copy of a threaded process, so that
+// what modules change (groups, above all) is the program's and never the
+// service's; the C library keeps its allocator and name services usable
+// after a fork, and a module that crashes takes only this child with it.
 [[noreturn]] void BecomeUserAndExec(const UserStart& start, PamLogon& logon, char* const* argv, char* const* envp,
                                     int report) {
   setsid();
