@@ -128,6 +128,9 @@ class NoDescriptorsLeft {
 };
 
 TEST_F(LinuxLauncherTest, WithoutProcessDescriptorsProgramsAreStillWaitedForAndReaped) {
+  // Once first, before the descriptors run out: the checks of the
+  // sanitizer builds need one the first time they meet a type.
+  EXPECT_EQ(Run(u"exit 0", WaitClose).errorlevel, 0u);
   uint32_t result = 0;
   {
     NoDescriptorsLeft none;
