@@ -87,7 +87,18 @@ void DispatchTask(uint32_t index) {
   // The previous hand-over is taken (or given up on).
   WaitForHandOff();
   const Task& task = TheConfiguration.TaskTable[index];
-  ThePool.PendingTask.store(&task);
+  auto cannot_execute = [&task] {
+    LogWriter({u"can't execute ", u"task", u" '", task.name != nullptr ? task.name : u"", u"'"});
+  };
+  // A hand-over still waiting for its worker (not taken in time, or the
+  // wait given up because the service stops) is never overwritten: that
+  // task would vanish without a line, and the worker meant for it would run
+  // this one a second time. This task does not run instead, with its line.
+  const Task* empty = nullptr;
+  if (!ThePool.PendingTask.compare_exchange_strong(empty, &task)) {
+    cannot_execute();
+    return;
+  }
   bool handed_over = false;
   if (ThePool.IdleWorkerCount.load() != 0) {
     handed_over = ThePool.WorkEvent->Set();
@@ -97,17 +108,18 @@ void DispatchTask(uint32_t index) {
     ThePool.PoolLock->Leave();
   }
   if (!handed_over) {
-    // Nobody takes the slot, so HandOffEvent stays clear and the next
-    // publish waits its full time first.
-    LogWriter({u"can't execute ", u"task", u" '", task.name != nullptr ? task.name : u"", u"'"});
+    // Nobody takes the slot: it is empty again for the next publish. The
+    // HandOffEvent stays clear, so that publish waits its full time first.
+    ThePool.PendingTask.store(nullptr);
+    cannot_execute();
   }
 }
 
 void WorkerMain(uintptr_t kind) {
   Waitable* const idle_wait[2] = {ThePool.TerminateEvent, ThePool.WorkEvent};
   for (;;) {
-    // The slot is read before it is released to the next publish.
-    const Task* task = ThePool.PendingTask.load();
+    // The slot is emptied before it is released to the next publish.
+    const Task* task = ThePool.PendingTask.exchange(nullptr);
     ThePool.HandOffEvent->Set();
     // Cut off: StopAllWorkers cleans up the entry and the idle count.
     if (task != nullptr && RunTask(*task)) return;

@@ -28,8 +28,9 @@ struct WorkerPool {
   uint32_t WorkerThreadIds[kMaxWorkers] = {};
   // Resident workers waiting for work, or about to; interlocked only.
   std::atomic<int32_t> IdleWorkerCount{0};
-  // The task the next worker to start its loop takes over; ordered by
-  // HandOffEvent (atomic, as a hand-over not taken in time is overwritten).
+  // The task the next worker to start its loop takes over, or null once
+  // taken; ordered by HandOffEvent. Atomic: a publish after a hand-over not
+  // taken in time finds it still set, and leaves it to its worker.
   std::atomic<const Task*> PendingTask{nullptr};
   // Made, and deleted, by the service main around the pool's life:
   Event* TerminateEvent = nullptr;  // manual reset, clear: set while stopping
@@ -50,7 +51,8 @@ bool StartIdleWorkers();
 
 /// Hands task `index` of TheConfiguration.TaskTable to an idle resident
 /// worker or a new one-shot worker; logs "can't execute " when neither can
-/// take it. An index outside the table does nothing.
+/// take it, or when the previous hand-over is still waiting for its worker.
+/// An index outside the table does nothing.
 void DispatchTask(uint32_t index);
 
 /// Sets TerminateEvent, waits up to `timeout_ms` for every worker to end and

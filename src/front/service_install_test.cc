@@ -43,7 +43,8 @@ TEST(SystemdUnit, RunsTheSameCommandLineWithExpansionsEscaped) {
   const std::string unit = SystemdUnitText(u"\"/opt/t/halvo\" srv -c\"/etc/50%$x.conf\"");
   EXPECT_NE(unit.find("Description=halvo\n"), std::string::npos);
   EXPECT_NE(unit.find("ExecStart=\"/opt/t/halvo\" srv -c\"/etc/50%%$$x.conf\"\n"), std::string::npos);
-  EXPECT_NE(unit.find("Restart=no\n"), std::string::npos);
+  // A crash brings it back; the exit with 0 after "No more jobs." does not.
+  EXPECT_NE(unit.find("Restart=on-failure\n"), std::string::npos);
   EXPECT_NE(unit.find("KillMode=process\n"), std::string::npos);  // started programs outlive a stop
   EXPECT_NE(unit.find("WantedBy=multi-user.target\n"), std::string::npos);
 }

@@ -48,6 +48,8 @@ check "the PAM file checks passwords and accounts as logins do" \
 unit="$root/lib/systemd/system/halvoScheduler.service"
 check "the unit runs the packaged paths" \
   grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log"' "$unit"
+check "the unit brings a crashed service back, and only a crashed one" \
+  grep -qxF 'Restart=on-failure' "$unit"
 check "the unit is not enabled by the package" \
   bash -c "! grep -q '/etc/systemd/system' '$scratch/contents'"
 for conf in usr/share/doc/tovrin/examples/halvo.conf usr/share/doc/tovrin/examples/nightly-backup.conf etc/tovrin/halvo.conf; do
