@@ -83,7 +83,9 @@ else()
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin)
   # "appuser" checks passwords under the PAM service "halvo".
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/pam DESTINATION /etc/pam.d RENAME halvo)
-  install(DIRECTORY DESTINATION /var/log/tovrin)
+  # The log shows command lines: the service's group may read it, others not.
+  install(DIRECTORY DESTINATION /var/log/tovrin
+          DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
