@@ -88,7 +88,9 @@ else()
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin)
   # "appuser" checks passwords under the PAM service "halvo".
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/pam DESTINATION /etc/pam.d RENAME halvo)
-  install(DIRECTORY DESTINATION /var/log/tovrin)
+  # The log shows command lines: the service's group may read it, others not.
+  install(DIRECTORY DESTINATION /var/log/tovrin
+          DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
   # The vim files as a Debian vim addon, enabled with "vim-addons install
   # halvo"; bash completion where bash-completion loads it on first use.
   install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/syntax/halvo.vim DESTINATION share/vim/addons/syntax)

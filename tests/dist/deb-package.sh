@@ -26,6 +26,8 @@ done
 check "the package holds the executable, man pages, examples, unit, configuration, PAM file, vim addon and completion" test "${#missing[@]}" -eq 0
 (( ${#missing[@]} == 0 )) || echo "  missing: ${missing[*]}"
 
+check "/var/log/tovrin/ is open to the service's group only (0750)" \
+  bash -c "dpkg-deb -c '$deb' | awk '\$6 == \"./var/log/tovrin/\" { print \$1 }' | grep -qx drwxr-x---"
 check "its dependencies are computed from the binary" bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libc6 (>='"
 # The libraries that halvo loads only when a task needs them are invisible
 # to dpkg-shlibdeps: the package names them itself.
