@@ -1,6 +1,7 @@
 #include "exec/worker_pool.h"
 
 #include "exec/interpreter.h"
+#include "exec/run_notes.h"
 #include "log/log.h"
 
 namespace tovrin {
@@ -82,11 +83,13 @@ bool StartIdleWorkers() {
   return true;
 }
 
-void DispatchTask(uint32_t index) {
+void DispatchTask(uint32_t index, const RunOrigin& origin) {
   if (index >= TheConfiguration.TaskCount) return;
   // The previous hand-over is taken (or given up on).
   WaitForHandOff();
   const Task& task = TheConfiguration.TaskTable[index];
+  ThePool.PendingJob.store(origin.job);
+  ThePool.PendingDue.store(origin.due);
   ThePool.PendingTask.store(&task);
   bool handed_over = false;
   if (ThePool.IdleWorkerCount.load() != 0) {
@@ -100,6 +103,7 @@ void DispatchTask(uint32_t index) {
     // Nobody takes the slot, so HandOffEvent stays clear and the next
     // publish waits its full time first.
     LogWriter({u"can't execute ", u"task", u" '", task.name != nullptr ? task.name : u"", u"'"});
+    NoteRunNotStarted(task, origin);
   }
 }
 
@@ -108,9 +112,10 @@ void WorkerMain(uintptr_t kind) {
   for (;;) {
     // The slot is read before it is released to the next publish.
     const Task* task = ThePool.PendingTask.load();
+    const RunOrigin origin{ThePool.PendingJob.load(), ThePool.PendingDue.load()};
     ThePool.HandOffEvent->Set();
     // Cut off: StopAllWorkers cleans up the entry and the idle count.
-    if (task != nullptr && RunTask(*task)) return;
+    if (task != nullptr && RunTask(*task, origin)) return;
     if (kind == kOneShotWorker) break;
     // Counted before the wait, so a WorkEvent set in between is not lost.
     ThePool.IdleWorkerCount.fetch_add(1);
