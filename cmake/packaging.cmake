@@ -84,6 +84,8 @@ else()
   # "appuser" checks passwords under the PAM service "halvo".
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/pam DESTINATION /etc/pam.d RENAME halvo)
   install(DIRECTORY DESTINATION /var/log/tovrin)
+  # The run history of the packaged service.
+  install(DIRECTORY DESTINATION /var/lib/tovrin)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -18,7 +18,7 @@ missing=()
 for path in /usr/sbin/halvo /usr/share/man/man8/tovrin.8.gz /usr/share/man/man8/halvo.8.gz \
             /usr/share/man/man5/halvo.conf.5.gz /usr/share/doc/tovrin/copyright \
             /usr/share/doc/tovrin/changelog.gz /usr/share/doc/tovrin/examples/halvo.conf \
-            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/; do
+            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/ /var/lib/tovrin/; do
   grep -qxF "$path" "$scratch/contents" || missing+=("$path")
 done
 check "the package holds the executable, man pages, examples, unit, configuration and PAM file" test "${#missing[@]}" -eq 0
@@ -44,8 +44,8 @@ dpkg-deb -x "$deb" "$root"
 check "the PAM file checks passwords and accounts as logins do" \
   bash -c "grep -v '^#' '$root/etc/pam.d/halvo' | grep -v '^\$' | diff - <(printf '@include common-auth\n@include common-account\n')"
 unit="$root/lib/systemd/system/halvoScheduler.service"
-check "the unit runs the packaged paths" \
-  grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log"' "$unit"
+check "the unit runs the packaged paths, its run history under /var/lib/tovrin" \
+  grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log" -r"/var/lib/tovrin/halvo.runs.jsonl"' "$unit"
 check "the unit is not enabled by the package" \
   bash -c "! grep -q '/etc/systemd/system' '$scratch/contents'"
 for conf in usr/share/doc/tovrin/examples/halvo.conf usr/share/doc/tovrin/examples/nightly-backup.conf etc/tovrin/halvo.conf; do
