@@ -19,6 +19,8 @@ using namespace tovrin::testing;
 using RunNotesTest = PoolTest;
 
 constexpr FileTime kT0 = 134'000'000'000'000'000;
+// Due moments a second apart: records keep milliseconds.
+constexpr FileTime kSecond = 10'000'000;
 
 // Each kind of run leaves its record: the on-start task, a job that ends,
 // one that finds every worker busy, and runs cut off by a stop.
@@ -35,12 +37,12 @@ TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   DispatchTask(0, {kOnStartRun, kT0});
   commands_.WaitForCalls(1);
   WaitUntil([] { return LockedWorkerCount() == 0; });
-  DispatchTask(0, {0, kT0 + 1});
+  DispatchTask(0, {0, kT0 + 1 * kSecond});
   commands_.WaitForCalls(2);
   WaitUntil([] { return LockedWorkerCount() == 0; });
-  for (int i = 0; i < 32; ++i) DispatchTask(1, {1, kT0 + 2});
+  for (int i = 0; i < 32; ++i) DispatchTask(1, {1, kT0 + 2 * kSecond});
   commands_.WaitForCalls(34);
-  DispatchTask(2, {2, kT0 + 3});  // no worker left
+  DispatchTask(2, {2, kT0 + 3 * kSecond});  // no worker left
 
   std::thread stopper([] { StopAllWorkers(kStopWait); });
   WaitUntil([] { return ThePool.TerminateEvent->IsSignaled(); });
@@ -62,7 +64,7 @@ TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   const RunRecord& job = history.records[1];
   EXPECT_EQ(job.job, 1u);
   EXPECT_EQ(job.schedule, "schedule of job 1");
-  EXPECT_EQ(job.due, kT0 + 1);
+  EXPECT_EQ(job.due, kT0 + 1 * kSecond);
   EXPECT_EQ(job.outcome, RunOutcome::kEnded);
   EXPECT_EQ(job.errorlevel, 0u);
   EXPECT_EQ(job.result, 7u);
@@ -72,7 +74,7 @@ TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   EXPECT_EQ(dropped.job, 3u);
   EXPECT_EQ(dropped.task, "late");
   EXPECT_EQ(dropped.schedule, "schedule of job 3");
-  EXPECT_EQ(dropped.due, kT0 + 3);
+  EXPECT_EQ(dropped.due, kT0 + 3 * kSecond);
   EXPECT_EQ(dropped.outcome, RunOutcome::kNotStarted);
   EXPECT_EQ(dropped.start, dropped.end);
 
@@ -83,7 +85,7 @@ TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
     EXPECT_EQ(cut.job, 2u);
     EXPECT_EQ(cut.task, "busy");
     EXPECT_EQ(cut.schedule, "schedule of job 2");
-    EXPECT_EQ(cut.due, kT0 + 2);
+    EXPECT_EQ(cut.due, kT0 + 2 * kSecond);
     EXPECT_EQ(cut.outcome, RunOutcome::kTerminated);
     results.push_back(cut.result);
   }

@@ -20,6 +20,7 @@ std::string Line(uint32_t job, const std::string& task, const std::string& sched
 }
 
 constexpr FileTime kT = 134'000'000'000'000'000;
+constexpr FileTime kSecond = 10'000'000;  // records keep milliseconds
 
 TEST(RunHistoryReaderTest, WhatIsNotARecordIsSkippedAndCountedAndTheRestIsRead) {
   const std::string a = Line(1, "a", "s", kT);
@@ -36,7 +37,7 @@ TEST(RunHistoryReaderTest, WhatIsNotARecordIsSkippedAndCountedAndTheRestIsRead) 
       {"last line cut short", a + b.substr(0, 40), 1, 1},
       {"no final line feed", a + b.substr(0, b.size() - 1), 2, 0},
       {"CR LF", a.substr(0, a.size() - 1) + "\r\n" + b, 2, 0},
-      {"foreign lines", "hello\n" + a + "{\"kind\":\"job\"}\n" + b + "\x00\x01\n", 2, 3},
+      {"foreign lines", "hello\n" + a + "{\"kind\":\"job\"}\n" + b + std::string("\x00\x01\n", 3), 2, 3},
   };
   for (const auto& c : cases) {
     RunHistoryContents contents;
@@ -54,7 +55,7 @@ TEST(RunHistoryReaderTest, TheRotatedFileIsReadFirstAndAMissingHistoryIsEmpty) {
   EXPECT_TRUE(none.records.empty());
 
   testing::WriteBytes(dir.path() / "runs.jsonl.1", Line(1, "old", "s", kT));
-  testing::WriteBytes(dir.path() / "runs.jsonl", Line(1, "new", "s", kT + 1));
+  testing::WriteBytes(dir.path() / "runs.jsonl", Line(1, "new", "s", kT + 1 * kSecond));
   const RunHistoryContents both = ReadRunHistory(path);
   EXPECT_TRUE(both.found);
   ASSERT_EQ(both.records.size(), 2u);
@@ -65,18 +66,18 @@ TEST(RunHistoryReaderTest, TheRotatedFileIsReadFirstAndAMissingHistoryIsEmpty) {
 TEST(RunHistoryReaderTest, LatestDueByJobKnowsAJobByItsTaskAndScheduleAndSkipsOnStartRuns) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
-  testing::WriteBytes(dir.path() / "runs.jsonl.1", Line(1, "backup", "cron 0 3", kT + 5));
+  testing::WriteBytes(dir.path() / "runs.jsonl.1", Line(1, "backup", "cron 0 3", kT + 5 * kSecond));
   testing::WriteBytes(dir.path() / "runs.jsonl",
-                      Line(1, "backup", "cron 0 3", kT + 9) +
-                          Line(4, "backup", "cron 0 3", kT + 7) +       // the same job, moved in the file
-                          Line(1, "backup", "cron 0 4", kT + 1) +       // edited: another job
-                          Line(2, "r\xC3\xA9sum\xC3\xA9", "s", kT + 3) +
-                          Line(0, "boot", "", kT + 100) + "garbage\n");
+                      Line(1, "backup", "cron 0 3", kT + 9 * kSecond) +
+                          Line(4, "backup", "cron 0 3", kT + 7 * kSecond) +       // the same job, moved in the file
+                          Line(1, "backup", "cron 0 4", kT + 1 * kSecond) +       // edited: another job
+                          Line(2, "r\xC3\xA9sum\xC3\xA9", "s", kT + 3 * kSecond) +
+                          Line(0, "boot", "", kT + 100 * kSecond) + "garbage\n");
   const std::map<RunHistoryJobKey, FileTime> latest = LatestDueByJob(path);
   const std::map<RunHistoryJobKey, FileTime> expected = {
-      {{u"backup", u"cron 0 3"}, kT + 9},
-      {{u"backup", u"cron 0 4"}, kT + 1},
-      {{u"r\u00E9sum\u00E9", u"s"}, kT + 3},
+      {{u"backup", u"cron 0 3"}, kT + 9 * kSecond},
+      {{u"backup", u"cron 0 4"}, kT + 1 * kSecond},
+      {{u"r\u00E9sum\u00E9", u"s"}, kT + 3 * kSecond},
   };
   EXPECT_EQ(latest, expected);
   EXPECT_TRUE(LatestDueByJob(dir.File("missing.jsonl")).empty());
