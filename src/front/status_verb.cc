@@ -100,14 +100,15 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
 
   const Configuration& config = TheConfiguration;
   const RunHistoryContents history = ReadRunHistory(*options.runs_path);
-  // The newest record of each job, known by its task and times as read.
-  std::map<std::pair<std::string, std::string>, const RunRecord*> latest;
+  // The newest record of each job, known by its task and times as read; the
+  // keys view the records' own texts.
+  std::map<std::pair<std::string_view, std::string_view>, const RunRecord*> latest;
   const RunRecord* on_start_last = nullptr;
   for (const RunRecord& record : history.records) {
     if (record.on_start()) {
       on_start_last = &record;
     } else {
-      latest[{record.task, record.schedule}] = &record;
+      latest[{std::string_view(record.task), std::string_view(record.schedule)}] = &record;
     }
   }
   const FileTime now = CurrentUtc();
@@ -133,7 +134,7 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
       nlohmann::ordered_json row;
       const std::string task = Utf16ToUtf8(TaskName(config, config.JobTable[i].task));
       const std::string schedule = Utf16ToUtf8(JobScheduleText(config.JobTable[i]));
-      const auto found = latest.find({task, schedule});
+      const auto found = latest.find({std::string_view(task), std::string_view(schedule)});
       row["job"] = i + 1;
       row["task"] = task;
       row["schedule"] = schedule;
@@ -157,7 +158,7 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
     for (uint32_t i = 0; i < config.JobCount; ++i) {
       const std::string task = Utf16ToUtf8(TaskName(config, config.JobTable[i].task));
       std::string schedule = Utf16ToUtf8(JobScheduleText(config.JobTable[i]));
-      const auto found = latest.find({task, schedule});
+      const auto found = latest.find({std::string_view(task), std::string_view(schedule)});
       std::vector<std::string> row = {std::to_string(i + 1), task};
       for (std::string& cell : LastCells(found != latest.end() ? found->second : nullptr)) {
         row.push_back(std::move(cell));

@@ -23,6 +23,10 @@ void ReadOne(const Text& path, RunHistoryContents* out) {
 }  // namespace
 
 void ParseRunHistory(std::string_view bytes, RunHistoryContents* out) {
+  // One record a line, as good as always: room for them all at once.
+  size_t lines = 0;
+  for (const char c : bytes) lines += c == '\n';
+  out->records.reserve(out->records.size() + lines + 1);
   size_t at = 0;
   while (at < bytes.size()) {
     size_t end = bytes.find('\n', at);
