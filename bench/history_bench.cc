@@ -55,7 +55,7 @@ void BM_RunRecordNoted(benchmark::State& state) {
   task.name = name;
   const TaskContext context;
   const RunOrigin origin{0, kT0};
-  for (auto _ : state) NoteRunEnded(task, origin, RunStartMoment(), context, false);
+  for (auto _ : state) NoteRunEnded(task, origin, NoteRunStarted(task, origin), context, false);
   CloseRunHistory();
   fs::remove(path);
   fs::remove(path.string() + ".1");

@@ -96,7 +96,7 @@ bool CutOff(const Task& task) {
 
 bool RunTask(const Task& task, const RunOrigin& origin) {
   TaskContext context;  // a fresh context for every run
-  const FileTime start = RunStartMoment();
+  const FileTime start = NoteRunStarted(task, origin);
   // The run's record once it has ended either way.
   const auto noted = [&](bool terminated) {
     NoteRunEnded(task, origin, start, context, terminated);

@@ -94,8 +94,9 @@ TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
 }
 
 TEST_F(RunNotesTest, WithoutAHistoryNoRunReadsTheClock) {
+  TestTask task(u"t", {});
   EXPECT_FALSE(RunHistoryKept());
-  EXPECT_EQ(RunStartMoment(), 0);
+  EXPECT_EQ(NoteRunStarted(task.task(), {}), 0);
 }
 
 }  // namespace

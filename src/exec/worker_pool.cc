@@ -141,6 +141,7 @@ bool StopAllWorkers(uint32_t timeout_ms) {
       Thread& worker = ThePool.WorkerHandles[i];
       if (worker.IsRunning()) {
         all_ended = false;
+        NoteRunGivenUp(ThePool.WorkerThreadIds[i]);
         // Where a thread cannot be killed, it goes on until its next stop
         // check and then ends; closing the handle detaches it.
         if (!worker.Terminate()) left_running = true;

@@ -22,8 +22,8 @@ std::vector<std::string> Cells(const RunRecord& record) {
           DurationText(record.start - record.due),
           ran ? DurationText(record.end - record.start) : "",
           std::string(OutcomeText(record.outcome)),
-          ran ? std::to_string(record.errorlevel) : "",
-          ran ? std::to_string(record.result) : ""};
+          record.has_status ? std::to_string(record.errorlevel) : "",
+          record.has_status ? std::to_string(record.result) : ""};
 }
 
 }  // namespace

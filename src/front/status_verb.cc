@@ -40,7 +40,7 @@ nlohmann::ordered_json RecordJson(const RunRecord* record) {
   last["start"] = IsoUtcText(record->start);
   last["end"] = IsoUtcText(record->end);
   last["outcome"] = OutcomeText(record->outcome);
-  if (record->outcome == RunOutcome::kNotStarted) {
+  if (!record->has_status) {
     last["errorlevel"] = nullptr;
     last["result"] = nullptr;
   } else {
@@ -55,7 +55,7 @@ std::vector<std::string> LastCells(const RunRecord* record) {
   const bool ran = record->outcome != RunOutcome::kNotStarted;
   return {LocalTimeText(record->due), DurationText(record->start - record->due),
           ran ? DurationText(record->end - record->start) : "", std::string(OutcomeText(record->outcome)),
-          ran ? std::to_string(record->errorlevel) + "/" + std::to_string(record->result) : ""};
+          record->has_status ? std::to_string(record->errorlevel) + "/" + std::to_string(record->result) : ""};
 }
 
 std::string HistoryNote(const Text& path, const RunHistoryContents& history) {

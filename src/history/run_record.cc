@@ -22,12 +22,13 @@ bool ReadTime(const nlohmann::json& object, const char* name, FileTime* out) {
 }
 
 // errorlevel and result are unsigned 32-bit values (-1 is 4294967295); null
-// when the run never started.
-bool ReadStatus(const nlohmann::json& object, const char* name, uint32_t* out) {
+// when the run had no end of its own.
+bool ReadStatus(const nlohmann::json& object, const char* name, uint32_t* out, bool* has_status) {
   const auto it = object.find(name);
   if (it == object.end()) return false;
   if (it->is_null()) {
     *out = 0;
+    *has_status = false;
     return true;
   }
   if (!it->is_number_unsigned()) return false;
@@ -101,7 +102,7 @@ std::string EncodeRunRecord(const RunRecord& record) {
   object["start"] = IsoUtcText(record.start);
   object["end"] = IsoUtcText(record.end);
   object["outcome"] = OutcomeText(record.outcome);
-  if (record.outcome == RunOutcome::kNotStarted) {
+  if (record.outcome == RunOutcome::kNotStarted || !record.has_status) {
     object["errorlevel"] = nullptr;
     object["result"] = nullptr;
   } else {
@@ -133,8 +134,8 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
   std::string outcome;
   if (!ReadText(object, "task", &r.task) || !ReadTime(object, "due", &r.due) ||
       !ReadTime(object, "start", &r.start) || !ReadTime(object, "end", &r.end) ||
-      !ReadText(object, "outcome", &outcome) || !ReadStatus(object, "errorlevel", &r.errorlevel) ||
-      !ReadStatus(object, "result", &r.result)) {
+      !ReadText(object, "outcome", &outcome) || !ReadStatus(object, "errorlevel", &r.errorlevel, &r.has_status) ||
+      !ReadStatus(object, "result", &r.result, &r.has_status)) {
     return false;
   }
   if (outcome == "ended") {
@@ -143,6 +144,7 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
     r.outcome = RunOutcome::kTerminated;
   } else if (outcome == "not started") {
     r.outcome = RunOutcome::kNotStarted;
+    r.has_status = false;
   } else {
     return false;
   }

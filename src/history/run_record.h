@@ -23,8 +23,11 @@ struct RunRecord {
   FileTime start = 0;        // when it began (not started: when the dispatch gave up)
   FileTime end = 0;          // when it ended (not started: as start)
   RunOutcome outcome = RunOutcome::kEnded;
-  uint32_t errorlevel = 0;   // at the run's end; not written when it never started
+  uint32_t errorlevel = 0;   // at the run's end
   uint32_t result = 0;
+  // False when the run had no end of its own (never started, or given up by
+  // a stop while busy): errorlevel and result are then written as null.
+  bool has_status = true;
 
   bool on_start() const { return job == 0; }
 };

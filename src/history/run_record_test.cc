@@ -36,6 +36,7 @@ void ExpectSame(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(a.outcome, b.outcome);
   EXPECT_EQ(a.errorlevel, b.errorlevel);
   EXPECT_EQ(a.result, b.result);
+  EXPECT_EQ(a.has_status, b.has_status);
 }
 
 TEST(RunRecordTest, AJobRunIsOneLineWithItsFieldsInAFixedOrder) {
@@ -53,11 +54,15 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
   RunRecord not_started = JobRecord();
   not_started.outcome = RunOutcome::kNotStarted;
   not_started.errorlevel = not_started.result = 0;  // written as null
+  not_started.has_status = false;
+  RunRecord given_up = terminated;  // a stop gave up on it while busy
+  given_up.errorlevel = given_up.result = 0;
+  given_up.has_status = false;
   RunRecord on_start = JobRecord();
   on_start.job = 0;
   on_start.schedule.clear();
   on_start.task = "d\xC3\xA9marrage \"quoted\" \\ \t";  // UTF-8 and characters JSON escapes
-  for (const RunRecord& record : {JobRecord(), terminated, not_started, on_start}) {
+  for (const RunRecord& record : {JobRecord(), terminated, not_started, given_up, on_start}) {
     const std::string line = EncodeRunRecord(record);
     ASSERT_EQ(line.find('\n'), line.size() - 1);
     RunRecord back;
@@ -65,6 +70,8 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
     ExpectSame(back, record);
   }
   EXPECT_NE(EncodeRunRecord(not_started).find("\"errorlevel\":null,\"result\":null"), std::string::npos);
+  EXPECT_NE(EncodeRunRecord(given_up).find("\"outcome\":\"terminated\",\"errorlevel\":null,\"result\":null"),
+            std::string::npos);
   EXPECT_EQ(EncodeRunRecord(on_start).find("\"job\""), std::string::npos);
   EXPECT_NE(EncodeRunRecord(on_start).find("\"kind\":\"on start\""), std::string::npos);
 }
