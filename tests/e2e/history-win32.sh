@@ -40,6 +40,7 @@ wait_for_records() {  # FILTER COUNT SECONDS
 }
 
 # --- Run 1: the on-start task, a job every 2 s, a long run the stop cuts off.
+# The times leave room for installing and starting under Wine on a busy machine.
 write_conf "$dir/first.conf" <<CONF
 task boot {
   writetolog booting
@@ -53,12 +54,12 @@ task long {
 }
 job {
   task tick
-  starttime $(time_ahead 6)
+  starttime $(time_ahead 13)
   period 2
 }
 job {
   task long
-  starttime $(time_ahead 5)
+  starttime $(time_ahead 12)
 }
 CONF
 halvo install '-cC:\tovrin\first.conf' '-lC:\tovrin\halvo.log' >/dev/null 2>&1
@@ -87,8 +88,9 @@ for a, b in zip(ticks, ticks[1:]): assert (t(b["due"]) - t(a["due"])).total_seco
 for r in ticks: assert t(r["due"]) <= t(r["start"]) <= t(r["end"]), r' "$runs"
 check "run 1: the on-start task recorded as such" test \
   "$(count_records 'r["kind"] == "on start" and r["task"] == "boot" and r["outcome"] == "ended"')" = 1
-check "run 1: the long run is recorded terminated, as job 2" test \
-  "$(count_records 'r["task"] == "long" and r["job"] == 2 and r["outcome"] == "terminated"')" = 1
+# Windows terminates the worker still sleeping after 5 s: the stop records its run.
+check "run 1: the long run is recorded terminated, as job 2, with no status" test \
+  "$(count_records 'r["task"] == "long" and r["job"] == 2 and r["outcome"] == "terminated" and r["errorlevel"] is None')" = 1
 
 # "halvo status" without -r looks where the installed service wrote.
 halvo status '-cC:\tovrin\first.conf' 2>&1 | tr -d '\r' >"$scratch/status"
@@ -111,9 +113,9 @@ check "history --json: the job's records as the file has them" cmp "$scratch/his
   echo 'task late {'
   echo '  writetolog too late'
   echo '}'
-  hog_start=$(time_ahead 5)
+  hog_start=$(time_ahead 12)
   for ((i = 0; i < 32; i++)); do printf 'job {\n  task hog\n  starttime %s\n}\n' "$hog_start"; done
-  printf 'job {\n  task late\n  starttime %s\n}\n' "$(time_ahead 11)"
+  printf 'job {\n  task late\n  starttime %s\n}\n' "$(time_ahead 18)"
 } | write_conf "$dir/second.conf"
 halvo install '-cC:\tovrin\second.conf' '-lC:\tovrin\halvo.log' >/dev/null 2>&1
 halvo start >/dev/null 2>&1
@@ -124,6 +126,8 @@ halvo uninstall >/dev/null 2>&1
 check "run 2: not started, job 33, no status" test \
   "$(count_records 'r["task"] == "late" and r["job"] == 33 and r["outcome"] == "not started" and r["errorlevel"] is None and r["start"] == r["end"]')" = 1
 check "run 2: the 32 cut-off runs recorded" test "$(count_records 'r["task"] == "hog" and r["outcome"] == "terminated"')" = 32
+check "run 2: the log says it could not execute the task" bash -c \
+  "tail -c +3 '$dir/halvo.log' | iconv -f UTF-16LE -t UTF-8 | grep -qF \"can't execute task 'late'\""
 halvo status '-cC:\tovrin\second.conf' 2>&1 | tr -d '\r' >"$scratch/status2"
 check "status: the late job's last run is 'not started'" grep -qE '^33 +late +[0-9-]+ [0-9:]+ +[0-9.]+s +not started +none' "$scratch/status2"
 
