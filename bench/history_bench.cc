@@ -62,6 +62,19 @@ void BM_RunRecordNoted(benchmark::State& state) {
 }
 BENCHMARK(BM_RunRecordNoted);
 
+// The encoding alone: the JSON line of a typical record.
+void BM_EncodeRunRecord(benchmark::State& state) {
+  RunRecord r;
+  r.job = 12;
+  r.task = "backup";
+  r.schedule = "start none period none cron 30 2 * * *";
+  r.due = kT0;
+  r.start = kT0 + 120'000;
+  r.end = kT0 + 12'345'678;
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeRunRecord(r));
+}
+BENCHMARK(BM_EncodeRunRecord);
+
 // A configuration of 10,000 jobs, half periodic, half by cron, each with a
 // task of its own, and a history of 10 records per job.
 struct BigSetup {
