@@ -91,6 +91,8 @@ else()
   # The log shows command lines: the service's group may read it, others not.
   install(DIRECTORY DESTINATION /var/log/tovrin
           DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  # The run history of the packaged service.
+  install(DIRECTORY DESTINATION /var/lib/tovrin)
   # The vim files as a Debian vim addon, enabled with "vim-addons install
   # halvo"; bash completion where bash-completion loads it on first use.
   install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/syntax/halvo.vim DESTINATION share/vim/addons/syntax)

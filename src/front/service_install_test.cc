@@ -13,6 +13,7 @@ class CommandLineTest : public ::testing::Test {
   void TearDown() override {
     ConfPath.reset();
     LogPath.reset();
+    RunsPath.reset();
   }
 };
 
@@ -22,6 +23,13 @@ TEST_F(CommandLineTest, QuotesTheExecutableThenConfigurationBeforeLog) {
   ConfPath = u"rel dir\\h.conf";
   EXPECT_EQ(BuildServiceCommandLine(u"C:\\halvo.exe"),
             Text(u"\"C:\\halvo.exe\" srv -c\"rel dir\\h.conf\" -l\"D:\\logs\\h.log\""));
+}
+
+TEST_F(CommandLineTest, TheRunsFileComesLast) {
+  LogPath = u"D:\\logs\\h.log";
+  RunsPath = u"D:\\logs\\h.runs.jsonl";
+  EXPECT_EQ(BuildServiceCommandLine(u"C:\\halvo.exe"),
+            Text(u"\"C:\\halvo.exe\" srv -l\"D:\\logs\\h.log\" -r\"D:\\logs\\h.runs.jsonl\""));
 }
 
 TEST_F(CommandLineTest, RefusesWhatDoesNotFitInsteadOfCuttingIt) {

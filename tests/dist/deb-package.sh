@@ -18,7 +18,7 @@ missing=()
 for path in /usr/sbin/halvo /usr/share/man/man8/tovrin.8.gz /usr/share/man/man8/halvo.8.gz \
             /usr/share/man/man5/halvo.conf.5.gz /usr/share/doc/tovrin/copyright \
             /usr/share/doc/tovrin/changelog.gz /usr/share/doc/tovrin/examples/halvo.conf \
-            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/ \
+            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/ /var/lib/tovrin/ \
             /usr/share/vim/addons/syntax/halvo.vim /usr/share/vim/addons/ftdetect/halvo.vim \
             /usr/share/vim/registry/tovrin.yaml /usr/share/bash-completion/completions/halvo; do
   grep -qxF "$path" "$scratch/contents" || missing+=("$path")
@@ -48,8 +48,8 @@ dpkg-deb -x "$deb" "$root"
 check "the PAM file checks passwords and accounts as logins do" \
   bash -c "grep -v '^#' '$root/etc/pam.d/halvo' | grep -v '^\$' | diff - <(printf '@include common-auth\n@include common-account\n')"
 unit="$root/lib/systemd/system/halvoScheduler.service"
-check "the unit runs the packaged paths" \
-  grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log"' "$unit"
+check "the unit runs the packaged paths, its run history under /var/lib/tovrin" \
+  grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log" -r"/var/lib/tovrin/halvo.runs.jsonl"' "$unit"
 check "the unit brings a crashed service back, and only a crashed one" \
   grep -qxF 'Restart=on-failure' "$unit"
 check "the unit is not enabled by the package" \
