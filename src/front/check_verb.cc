@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
+#include "config/password_warning.h"
 #include "base/module_path.h"
 #include "front/standard_output.h"
 #include "log/log.h"
@@ -124,6 +125,8 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   EntryPrinter printer;
   OpenLogToSink(&printer);
   const bool read = ReadConfiguration();
+  // A warning, not an error in the file: the exit status stays clean.
+  const int warnings = read && LogPasswordWarning() ? 1 : 0;
   OpenLogToSink(nullptr);
   ConfPath = saved_path;
 
@@ -136,7 +139,7 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   }
   FreeConfiguration();
   // A clean read logs exactly its first and its last line.
-  return read && printer.entries() == 2 ? kCheckClean : kCheckReported;
+  return read && printer.entries() == 2 + warnings ? kCheckClean : kCheckReported;
 }
 
 }  // namespace tovrin

@@ -7,6 +7,7 @@
 #include "base/sync.h"
 #include "commands/command_table.h"
 #include "config/configuration.h"
+#include "config/password_warning.h"
 #include "exec/interpreter.h"
 #include "exec/worker_pool.h"
 #include "log/log.h"
@@ -174,6 +175,7 @@ void ServiceMain() {
   LogWriter({u"Starting ", u"halvo", u"... "});
   // A configuration on a pipe may wait for its writer: a stop ends that.
   ReadConfiguration(objects.stop.get());
+  LogPasswordWarning();
   SetCommandTable(CommandTable());
   StartIdleWorkers();
   LogWriter({u"Started."});
