@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "commands/sound/audio.h"
+#include "commands/sound/audio_commands.h"
 
 namespace tovrin {
 namespace {
@@ -15,7 +16,7 @@ static_assert(kPlayFlags == 0x20013);
 
 class WindowsMasterVolume : public MasterVolumeControl {
  public:
-  WindowsMasterVolume(HMIXER mixer, DWORD control_id) : mixer_(mixer) {
+  WindowsMasterVolume(HMIXER mixer, DWORD control_id, DWORD steps) : mixer_(mixer), steps_(steps) {
     details_.cbStruct = sizeof details_;
     details_.dwControlID = control_id;
     details_.cChannels = 1;  // one value for all channels
@@ -39,9 +40,13 @@ class WindowsMasterVolume : public MasterVolumeControl {
     return mixerSetControlDetails(Object(), &details_, MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
   }
 
+  // The control's positions, as it reports them; none or one tells nothing.
+  uint32_t Steps() override { return steps_ >= 2 && steps_ <= kMaxVolume ? steps_ - 1 : kMaxVolume; }
+
  private:
   HMIXEROBJ Object() const { return reinterpret_cast<HMIXEROBJ>(mixer_); }
   HMIXER mixer_;
+  DWORD steps_;
   MIXERCONTROLDETAILS details_{};
 };
 
@@ -81,7 +86,7 @@ class WindowsAudio : public Audio {
       mixerClose(mixer);
       return nullptr;
     }
-    return std::make_unique<WindowsMasterVolume>(mixer, control.dwControlID);
+    return std::make_unique<WindowsMasterVolume>(mixer, control.dwControlID, control.Metrics.cSteps);
   }
 };
 
