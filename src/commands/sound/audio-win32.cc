@@ -13,6 +13,9 @@ namespace {
 // of this process, and play nothing when the file cannot be played.
 constexpr DWORD kPlayFlags = SND_FILENAME | SND_NOSTOP | SND_NODEFAULT | SND_ASYNC;
 static_assert(kPlayFlags == 0x20013);
+// No name stops the sound that plays. SND_NOSTOP would make the stop yield
+// to that very sound, and the call fail while one plays.
+constexpr DWORD kStopFlags = SND_NODEFAULT | SND_ASYNC;
 
 class WindowsMasterVolume : public MasterVolumeControl {
  public:
@@ -57,6 +60,7 @@ class WindowsAudio : public Audio {
   }
 
   bool PlaySoundFile(const char16_t* path) override {
+    if (path == nullptr || path[0] == u'\0') return PlaySoundW(nullptr, nullptr, kStopFlags) != FALSE;
     return PlaySoundW(reinterpret_cast<const wchar_t*>(path), nullptr, kPlayFlags) != FALSE;
   }
 
