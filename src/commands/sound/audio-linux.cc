@@ -30,7 +30,13 @@ namespace {
 
 constexpr char kDevice[] = "default";
 constexpr char kMasterElement[] = "Master";
+// A sound file plays in the background: a buffer this long rides out a busy
+// machine.
 constexpr unsigned kLatencyUs = 100000;
+// A tone holds its worker until it has been played, and a sound server
+// plays out what its sink buffers before a drain ends: a short buffer, asked
+// for, keeps the wait near the tone's own duration.
+constexpr unsigned kToneLatencyUs = 20000;
 constexpr size_t kChunkFrames = 2048;
 // How long a stop waits for the playing thread: it looks at the request
 // after each block, and a block fits in the device's buffer.
@@ -49,7 +55,7 @@ class PcmStream {
   PcmStream(const PcmStream&) = delete;
   PcmStream& operator=(const PcmStream&) = delete;
 
-  bool Open(unsigned channels, unsigned rate) {
+  bool Open(unsigned channels, unsigned rate, unsigned latency_us) {
     if (config_.tree() == nullptr) return false;
     if (alsa_.pcm_open_lconf(&pcm_, kDevice, SND_PCM_STREAM_PLAYBACK, 0, config_.tree()) < 0) {
       pcm_ = nullptr;
@@ -58,7 +64,7 @@ class PcmStream {
     channels_ = channels;
     // Resampling allowed: a file's rate need not be one the device has.
     return alsa_.pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate,
-                                1, kLatencyUs) >= 0;
+                                1, latency_us) >= 0;
   }
 
   bool Write(const int16_t* samples, size_t frames) {
@@ -132,9 +138,11 @@ struct Playback {
 std::atomic<bool> stop_requested{false};
 
 // Which sound plays: the count of sounds started, so that a stop waits for
-// the one it stopped and not for one started after it.
-std::mutex playing_lock;
-std::condition_variable playing_changed;
+// the one it stopped and not for one started after it. The lock and the
+// condition are never destroyed: a playing thread may still use them while
+// the process ends.
+std::mutex& playing_lock = *new std::mutex;
+std::condition_variable& playing_changed = *new std::condition_variable;
 uint64_t sounds_started = 0;
 
 // Marks a sound as playing; false when one already plays.
@@ -148,10 +156,8 @@ bool BeginSound() {
 }
 
 void EndSound() {
-  {
-    std::lock_guard<std::mutex> hold(playing_lock);
-    sound_playing.store(false, std::memory_order_release);
-  }
+  std::lock_guard<std::mutex> hold(playing_lock);
+  sound_playing.store(false, std::memory_order_release);
   playing_changed.notify_all();
 }
 
@@ -260,7 +266,7 @@ class AlsaAudio : public Audio {
     // A rate that can carry the tone; 48 kHz for every audible one.
     const uint32_t rate = frequency < 24000 ? 48000 : 96000;
     PcmStream stream(*alsa);
-    if (!stream.Open(1, rate)) return false;
+    if (!stream.Open(1, rate, kToneLatencyUs)) return false;
     const uint64_t total = uint64_t{rate} * duration_ms / 1000;
     std::vector<int16_t> chunk(kChunkFrames);
     for (uint64_t first = 0; first < total; first += kChunkFrames) {
@@ -286,7 +292,7 @@ class AlsaAudio : public Audio {
     Thread thread;
     uint32_t id = 0;
     const WaveSound& sound = playback->wave.sound();
-    if (!playback->stream->Open(sound.channels, sound.sample_rate) ||
+    if (!playback->stream->Open(sound.channels, sound.sample_rate, kLatencyUs) ||
         !thread.Start(PlayRoutine, playback.get(), &id)) {
       playback.reset();
       EndSound();
