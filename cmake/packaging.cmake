@@ -85,7 +85,9 @@ else()
   install(FILES ${TOVRIN_DIST_DIR}/copyright ${TOVRIN_DIST_DIR}/changelog.gz DESTINATION ${TOVRIN_DOC_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${TOVRIN_DOC_DIR})
   install(FILES ${TOVRIN_DIST_DIR}/halvoScheduler.service DESTINATION /lib/systemd/system)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin)
+  # Root's only: an apppassword stands in it in the clear.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin
+          PERMISSIONS OWNER_READ OWNER_WRITE)
   # "appuser" checks passwords under the PAM service "halvo".
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/pam DESTINATION /etc/pam.d RENAME halvo)
   # The log shows command lines: the service's group may read it, others not.

@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
+#include "config/password_warning.h"
 #include "exec/interpreter.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
@@ -191,6 +192,7 @@ void ServiceMain() {
   LogWriter({u"Starting ", u"halvo", u"... "});
   // A configuration on a pipe may wait for its writer: a stop ends that.
   ReadConfiguration(objects.stop.get());
+  LogPasswordWarning();
   SetCommandTable(CommandTable());
   StartRunHistory();
   StartIdleWorkers();

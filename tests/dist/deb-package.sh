@@ -38,6 +38,8 @@ check "it suggests the ALSA plugins for a sound server" bash -c "dpkg-deb -f '$d
 for conffile in /etc/tovrin/halvo.conf /etc/pam.d/halvo; do
   check "$conffile is a conffile" bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./conffiles | grep -qx $conffile"
 done
+check "/etc/tovrin/halvo.conf is root's only (mode 0600): it may hold passwords" \
+  bash -c "dpkg-deb -c '$deb' | awk '\$6 == \"./etc/tovrin/halvo.conf\" { print \$1, \$2 }' | grep -qx -- '-rw------- root/root'"
 for script in postinst prerm postrm; do
   check "$script reloads or stops systemd only where it runs" \
     bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./$script | grep -q '/run/systemd/system'"
