@@ -1,10 +1,13 @@
 // Cost of expanding one writetolog text: with a date, a time and the
-// errorlevel read from the real clock, and a text of literals only.
+// errorlevel read from the real clock, and a text of literals only. As in
+// the running service, the due timer watches the zone's folder, so that
+// local times follow a change of zone without looking at its file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "log/expand_text.h"
+#include "sched/wake_timer.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ static_assert(sizeof(kWithCodes) / sizeof(char16_t) - 1 == 100);
 static_assert(sizeof(kLiteralOnly) / sizeof(char16_t) - 1 == 100);
 
 void ExpandRepeatedly(benchmark::State& state, tovrin::TextView input) {
+  const tovrin::WakeTimer due_timer;
   tovrin::LocalExpansionSources sources(NoMixer);
   const tovrin::ExpansionStatus status{1, 0};
   for (auto _ : state) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the native service idle for one minute (its only job is due long
 # after) and reports how often its threads woke up and its resident memory,
-# next to the cron daemon's when one runs here.
-# Usage: bench/idle_service.sh [path/to/halvo] [seconds]
+# next to the cron daemon's when one runs here. With "runs" as the third
+# argument it keeps a run history, as an installed service does.
+# Usage: bench/idle_service.sh [path/to/halvo] [seconds] [runs]
 set -eu
 halvo=${1:-build/native/halvo}
 seconds=${2:-60}
@@ -19,7 +20,9 @@ job {
   crontime 0 3 1 1 *
 }
 CONF
-"$halvo" srv "-c$dir/idle.conf" "-l$dir/idle.log" &
+runs=()
+if [ "${3-}" = runs ]; then runs=("-r$dir/idle.runs.jsonl"); fi
+"$halvo" srv "-c$dir/idle.conf" "-l$dir/idle.log" "${runs[@]}" &
 pid=$!
 sleep 2  # let start-up settle before counting
 

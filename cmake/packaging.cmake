@@ -85,10 +85,16 @@ else()
   install(FILES ${TOVRIN_DIST_DIR}/copyright ${TOVRIN_DIST_DIR}/changelog.gz DESTINATION ${TOVRIN_DOC_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${TOVRIN_DOC_DIR})
   install(FILES ${TOVRIN_DIST_DIR}/halvoScheduler.service DESTINATION /lib/systemd/system)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin)
+  # Root's only: an apppassword stands in it in the clear.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/halvo.conf DESTINATION /etc/tovrin
+          PERMISSIONS OWNER_READ OWNER_WRITE)
   # "appuser" checks passwords under the PAM service "halvo".
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/pam DESTINATION /etc/pam.d RENAME halvo)
-  install(DIRECTORY DESTINATION /var/log/tovrin)
+  # The log shows command lines: the service's group may read it, others not.
+  install(DIRECTORY DESTINATION /var/log/tovrin
+          DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  # The run history of the packaged service.
+  install(DIRECTORY DESTINATION /var/lib/tovrin)
   # The vim files as a Debian vim addon, enabled with "vim-addons install
   # halvo"; bash completion where bash-completion loads it on first use.
   install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/syntax/halvo.vim DESTINATION share/vim/addons/syntax)

@@ -12,6 +12,7 @@ int main() {
   using namespace tovrin;
   ConfPath = Text(u"/etc/tovrin/halvo.conf");
   LogPath = Text(u"/var/log/tovrin/halvo.log");
+  RunsPath = Text(u"/var/lib/tovrin/halvo.runs.jsonl");
   const std::optional<Text> line = BuildServiceCommandLine(u"/usr/sbin/halvo");
   if (!line) return 1;
   std::string unit = SystemdUnitText(*line);

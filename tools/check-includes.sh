@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-order="base log config sched exec commands service front"
+order="base log history config sched exec commands service front"
 
 git ls-files -- 'src/*.h' 'src/*.cc' | xargs grep -Hn '^#include "' | awk -v order="$order" '
   BEGIN { n = split(order, names, " "); for (i = 1; i <= n; i++) rank[names[i]] = i }

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  nlohmann-json3-dev
   libsystemd-dev dbus python3-dbusmock
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   wine wine64

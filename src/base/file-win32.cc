@@ -41,11 +41,14 @@ File::AppendOpen File::OpenForAppend(const Text& path, std::string* why) {
   return existed ? AppendOpen::kExisted : AppendOpen::kCreated;
 }
 
-bool File::Write(const void* data, size_t size) {
-  if (!IsOpen()) return false;
-  DWORD written = 0;
-  return WriteFile(reinterpret_cast<HANDLE>(handle_), data, static_cast<DWORD>(size), &written,
-                   nullptr) != 0;
+bool File::Write(const void* data, size_t size, size_t* written, std::string* why) {
+  DWORD done = 0;
+  const bool ok = IsOpen() && WriteFile(reinterpret_cast<HANDLE>(handle_), data,
+                                        static_cast<DWORD>(size), &done, nullptr) != 0 &&
+                  done == size;
+  if (written != nullptr) *written = done;
+  if (!ok && why != nullptr) *why = "error " + std::to_string(IsOpen() ? GetLastError() : ERROR_INVALID_HANDLE);
+  return ok;
 }
 
 bool File::Close() {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
@@ -88,6 +90,12 @@ void RereadZone(bool file_exists) {
   tzset();
 }
 
+// What the watches of the zone's folder have told. The counts only grow;
+// a time stamp compares them without a system call.
+std::atomic<int> zone_watches{0};
+std::atomic<uint64_t> zone_folder_changes{1};
+std::atomic<uint64_t> zone_changes_followed{0};
+
 }  // namespace
 
 FileTime CurrentUtc() {
@@ -121,7 +129,19 @@ bool UtcToLocal(FileTime utc, SystemTime* local) {
 }
 
 SystemTime CurrentLocalTime() {
-  FollowZoneChanges();
+  // A look at the zone's file is a system call, which would cost more than
+  // the rest of a log entry's time stamp; while a watch tells of changes in
+  // its folder, only a change makes one. Two threads may both look after
+  // one change: the second look finds nothing new.
+  if (zone_watches.load() == 0) {
+    FollowZoneChanges();
+  } else {
+    const uint64_t changes = zone_folder_changes.load();
+    if (changes != zone_changes_followed.load(std::memory_order_relaxed)) {
+      FollowZoneChanges();
+      zone_changes_followed.store(changes, std::memory_order_relaxed);
+    }
+  }
   SystemTime local;
   UtcToLocal(CurrentUtc(), &local);
   return local;
@@ -151,6 +171,17 @@ bool FollowZoneChanges() {
   RereadZone(exists);
   return true;
 }
+
+void ZoneWatchBegins() {
+  // What changed before the watch began is looked for once (the count
+  // first, so that a stamp that sees the watch also sees the change).
+  zone_folder_changes.fetch_add(1);
+  zone_watches.fetch_add(1);
+}
+
+void ZoneWatchEnds() { zone_watches.fetch_sub(1); }
+
+void ZoneFolderChanged() { zone_folder_changes.fetch_add(1); }
 
 std::string ZoneFolder() {
   const std::string file = ZoneFile();

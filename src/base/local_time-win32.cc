@@ -56,4 +56,8 @@ bool FollowZoneChanges() { return false; }
 
 std::string ZoneFolder() { return std::string(); }
 
+void ZoneWatchBegins() {}
+void ZoneWatchEnds() {}
+void ZoneFolderChanged() {}
+
 }  // namespace tovrin

@@ -17,7 +17,10 @@ FileTime CurrentUtc();
 bool UtcToLocal(FileTime utc, SystemTime* local);
 
 /// Returns the current local time (the fallback when a conversion fails,
-/// and the log's time stamps); follows a change of the zone first.
+/// and the log's time stamps); follows a change of the zone first. Linux:
+/// while a watch on the zone's folder runs (ZoneWatchBegins), it looks at
+/// the zone's file only after the watch saw a change, so that a time stamp
+/// costs no system call; without a watch, at every call.
 SystemTime CurrentLocalTime();
 
 /// Makes local times follow a change of the machine's zone made while the
@@ -25,6 +28,15 @@ SystemTime CurrentLocalTime();
 /// read anew). Windows follows by itself; Linux looks at the zone's file
 /// (/etc/localtime, or the file that TZ names), one stat per call.
 bool FollowZoneChanges();
+
+/// Linux: a watch on ZoneFolder begins or ends (the due timer keeps one).
+/// Windows: nothing.
+void ZoneWatchBegins();
+void ZoneWatchEnds();
+
+/// Linux: called by a watch when something in ZoneFolder changed; the next
+/// CurrentLocalTime looks at the zone's file. Windows: nothing.
+void ZoneFolderChanged();
 
 /// Linux: the folder of the zone's file, which the due timer watches so
 /// that a change of zone wakes the service to select again; empty when TZ

@@ -4,5 +4,6 @@ namespace tovrin {
 
 std::optional<Text> ConfPath;
 std::optional<Text> LogPath;
+std::optional<Text> RunsPath;
 
 }  // namespace tovrin

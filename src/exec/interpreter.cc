@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "base/sync.h"
+#include "exec/run_notes.h"
 #include "exec/sleep_command.h"
 #include "exec/task_context.h"
 #include "exec/worker_pool.h"
@@ -93,12 +94,18 @@ bool CutOff(const Task& task) {
 
 }  // namespace
 
-bool RunTask(const Task& task) {
+bool RunTask(const Task& task, const RunOrigin& origin) {
   TaskContext context;  // a fresh context for every run
+  const FileTime start = NoteRunStarted(task, origin);
+  // The run's record once it has ended either way.
+  const auto noted = [&](bool terminated) {
+    NoteRunEnded(task, origin, start, context, terminated);
+    return terminated;
+  };
   if ((task.flags & LogStart) != 0) LogWriter({u"task", u" '", NameOf(task), u"' started."});
   uint32_t i = 0;
   while (i < task.step_count) {
-    if (StopRequested()) return CutOff(task);
+    if (StopRequested()) return noted(CutOff(task));
     const Step& step = task.steps[i];
     if ((step.code & StepFlow) != 0) {
       const uint32_t value = (step.code & StepUseResult) != 0 ? context.result : context.errorlevel;
@@ -110,12 +117,12 @@ bool RunTask(const Task& task) {
     RunCommand(step.code, step.argument, context);
     if (command_cut_short) {
       command_cut_short = false;
-      return CutOff(task);
+      return noted(CutOff(task));
     }
     ++i;
   }
   if ((task.flags & LogEnd) != 0) LogWriter({u"task", u" '", NameOf(task), u"' ended."});
-  return false;
+  return noted(false);
 }
 
 void MarkCommandCutShort() { command_cut_short = true; }

@@ -5,14 +5,17 @@
 
 #include "config/configuration.h"
 #include "config/keywords.h"
+#include "exec/run_origin.h"
 
 namespace tovrin {
 
 /// Runs `task` from its first step to its end on the calling thread, writing
 /// its start and end lines as its flags say. Returns true when the run was
 /// cut off because ThePool.TerminateEvent was set (its "' terminated" line is
-/// written), false after a normal end. The task is only read.
-bool RunTask(const Task& task);
+/// written), false after a normal end. The task is only read. When a run
+/// history is kept, the run's record (for the job `origin` names) is
+/// appended once it has ended.
+bool RunTask(const Task& task, const RunOrigin& origin = {});
 
 /// Called by a command handler on the running thread when the pool's stop cut
 /// its wait short: the run ends right after the handler as at a stop check.

@@ -1,6 +1,7 @@
 #include "exec/worker_pool.h"
 
 #include "exec/interpreter.h"
+#include "exec/run_notes.h"
 #include "log/log.h"
 
 namespace tovrin {
@@ -82,12 +83,28 @@ bool StartIdleWorkers() {
   return true;
 }
 
-void DispatchTask(uint32_t index) {
+void DispatchTask(uint32_t index, const RunOrigin& origin) {
   if (index >= TheConfiguration.TaskCount) return;
   // The previous hand-over is taken (or given up on).
   WaitForHandOff();
   const Task& task = TheConfiguration.TaskTable[index];
-  ThePool.PendingTask.store(&task);
+  auto cannot_execute = [&task, &origin] {
+    LogWriter({u"can't execute ", u"task", u" '", task.name != nullptr ? task.name : u"", u"'"});
+    NoteRunNotStarted(task, origin);
+  };
+  // A hand-over still waiting for its worker (not taken in time, or the
+  // wait given up because the service stops) is never overwritten: that
+  // task would vanish without a line, and the worker meant for it would run
+  // this one a second time. This task does not run instead, with its line.
+  const Task* empty = nullptr;
+  if (!ThePool.PendingTask.compare_exchange_strong(empty, &task)) {
+    cannot_execute();
+    return;
+  }
+  // The slot was empty, so no worker takes it before it is signalled below:
+  // the origin written now is the one this task's worker reads.
+  ThePool.PendingJob.store(origin.job);
+  ThePool.PendingDue.store(origin.due);
   bool handed_over = false;
   if (ThePool.IdleWorkerCount.load() != 0) {
     handed_over = ThePool.WorkEvent->Set();
@@ -97,20 +114,23 @@ void DispatchTask(uint32_t index) {
     ThePool.PoolLock->Leave();
   }
   if (!handed_over) {
-    // Nobody takes the slot, so HandOffEvent stays clear and the next
-    // publish waits its full time first.
-    LogWriter({u"can't execute ", u"task", u" '", task.name != nullptr ? task.name : u"", u"'"});
+    // Nobody takes the slot: it is empty again for the next publish. The
+    // HandOffEvent stays clear, so that publish waits its full time first.
+    ThePool.PendingTask.store(nullptr);
+    cannot_execute();
   }
 }
 
 void WorkerMain(uintptr_t kind) {
   Waitable* const idle_wait[2] = {ThePool.TerminateEvent, ThePool.WorkEvent};
   for (;;) {
-    // The slot is read before it is released to the next publish.
-    const Task* task = ThePool.PendingTask.load();
+    // The slot is emptied before it is released to the next publish; its
+    // origin was written before the worker was signalled.
+    const Task* task = ThePool.PendingTask.exchange(nullptr);
+    const RunOrigin origin{ThePool.PendingJob.load(), ThePool.PendingDue.load()};
     ThePool.HandOffEvent->Set();
     // Cut off: StopAllWorkers cleans up the entry and the idle count.
-    if (task != nullptr && RunTask(*task)) return;
+    if (task != nullptr && RunTask(*task, origin)) return;
     if (kind == kOneShotWorker) break;
     // Counted before the wait, so a WorkEvent set in between is not lost.
     ThePool.IdleWorkerCount.fetch_add(1);
@@ -136,6 +156,7 @@ bool StopAllWorkers(uint32_t timeout_ms) {
       Thread& worker = ThePool.WorkerHandles[i];
       if (worker.IsRunning()) {
         all_ended = false;
+        NoteRunGivenUp(ThePool.WorkerThreadIds[i]);
         // Where a thread cannot be killed, it goes on until its next stop
         // check and then ends; closing the handle detaches it.
         if (!worker.Terminate()) left_running = true;

@@ -9,6 +9,7 @@
 
 #include "base/sync.h"
 #include "config/configuration.h"
+#include "exec/run_origin.h"
 
 namespace tovrin {
 
@@ -28,9 +29,14 @@ struct WorkerPool {
   uint32_t WorkerThreadIds[kMaxWorkers] = {};
   // Resident workers waiting for work, or about to; interlocked only.
   std::atomic<int32_t> IdleWorkerCount{0};
-  // The task the next worker to start its loop takes over; ordered by
-  // HandOffEvent (atomic, as a hand-over not taken in time is overwritten).
+  // The task the next worker to start its loop takes over, or null once
+  // taken; ordered by HandOffEvent. Atomic: a publish after a hand-over not
+  // taken in time finds it still set, and leaves it to its worker.
   std::atomic<const Task*> PendingTask{nullptr};
+  // Why PendingTask was dispatched, for its run's record: written before it
+  // and read after it, under the same hand-over.
+  std::atomic<int32_t> PendingJob{kOnStartRun};
+  std::atomic<FileTime> PendingDue{0};
   // Made, and deleted, by the service main around the pool's life:
   Event* TerminateEvent = nullptr;  // manual reset, clear: set while stopping
   Event* WorkEvent = nullptr;       // auto reset, clear: wakes one idle resident worker
@@ -50,8 +56,10 @@ bool StartIdleWorkers();
 
 /// Hands task `index` of TheConfiguration.TaskTable to an idle resident
 /// worker or a new one-shot worker; logs "can't execute " when neither can
-/// take it. An index outside the table does nothing.
-void DispatchTask(uint32_t index);
+/// take it, or when the previous hand-over is still waiting for its worker.
+/// An index outside the table does nothing. `origin` goes to the run's
+/// record in the run history.
+void DispatchTask(uint32_t index, const RunOrigin& origin = {});
 
 /// Sets TerminateEvent, waits up to `timeout_ms` for every worker to end and
 /// logs "  task terminated" for each one still running, which is terminated

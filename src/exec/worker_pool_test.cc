@@ -119,6 +119,40 @@ TEST_F(WorkerPoolTest, OnceTheServiceStopsADispatchNoLongerWaitsForAHandOverNobo
   EXPECT_TRUE(commands_.Arguments(kRowSucceed).empty());
 }
 
+TEST_F(WorkerPoolTest, AHandOverStillWaitingForItsWorkerIsNotOverwrittenDuringTheStop) {
+  TestTask first(u"first", {Command(kRowSucceed, 1)}, 0);
+  TestTask second(u"second", {Command(kRowSucceed, 2)}, 0);
+  Start({&first.task(), &second.task()}, 0);
+  Event stop(Event::Mode::kManualReset, false);
+  struct Installed {
+    explicit Installed(Event* event) { ThePool.StopEvent = event; }
+    ~Installed() { ThePool.StopEvent = nullptr; }
+  } installed(&stop);
+  ASSERT_TRUE(StartIdleWorkers());
+  // A resident worker counted as idle but not yet woken: the hand-over of
+  // 'first' waits for it.
+  ThePool.IdleWorkerCount.fetch_add(1);
+  DispatchTask(0);
+  stop.Set();  // the dispatches that follow no longer wait
+  DispatchTask(1);
+  DispatchTask(1);
+  EXPECT_EQ(ThePool.PendingTask.load(), &TheConfiguration.TaskTable[0]);
+  EXPECT_EQ(log_.Count(u"can't execute task 'second'"), 2);
+
+  // The late worker takes 'first' and runs it once; 'second' never runs.
+  ThePool.IdleWorkerCount.fetch_sub(1);
+  ThePool.WorkEvent->Reset();
+  ThePool.PoolLock->Enter();
+  ThePool.WorkerHandles[0].Start([](void*) { WorkerMain(kOneShotWorker); }, nullptr, &ThePool.WorkerThreadIds[0]);
+  ThePool.WorkerCount = 1;
+  ThePool.PoolLock->Leave();
+  commands_.WaitForCalls(1);
+  WaitUntil([] { return LockedWorkerCount() == 0; });
+  EXPECT_EQ(commands_.Arguments(kRowSucceed), std::vector<uintptr_t>{1});
+  EXPECT_TRUE(StopAllWorkers(kStopWait));
+  ExpectEmptyPool();
+}
+
 TEST_F(WorkerPoolTest, TheSameTaskDispatchedTwiceRunsTwiceAtOnceWithItsOwnContexts) {
   static const char16_t kUser[] = u"operator";
   TestTask twice(u"twice", {Account(kKwAppUser, kUser), Command(kRowBlock), Command(kRowKeepsStatus)}, 0);

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
+#include "config/password_warning.h"
 #include "config/report.h"
 #include "base/module_path.h"
 #include "front/gnu_message.h"
@@ -163,6 +164,8 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   EntryPrinter printer(options.format == CheckFormat::kGnu ? options.conf_path : std::nullopt);
   OpenLogToSink(&printer);
   const bool read = ReadConfiguration();
+  // A warning, not an error in the file: the exit status stays clean.
+  const int warnings = read && LogPasswordWarning() ? 1 : 0;
   OpenLogToSink(nullptr);
   ConfPath = saved_path;
 
@@ -181,7 +184,7 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   }
   FreeConfiguration();
   // A clean read logs exactly its first and its last line.
-  return read && printer.entries() == 2 ? kCheckClean : kCheckReported;
+  return read && printer.entries() == 2 + warnings ? kCheckClean : kCheckReported;
 }
 
 }  // namespace tovrin

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,8 +191,12 @@ TEST_F(CheckVerbTest, VerbInAnyCaseAndTheDefaultPath) {
 }
 
 TEST_F(CheckVerbTest, TheExampleConfigurationReadsCleanly) {
-  // The copy in UTF-16, which both builds read.
-  const Text path = testing::SourcePath("examples/halvo-utf16.conf");
+  // The copy in UTF-16, which both builds read; kept readable by its owner
+  // only, as its passwords ask.
+  const std::filesystem::path copy = dir_.path() / "halvo-utf16.conf";
+  std::filesystem::copy_file(std::filesystem::path(testing::SourcePath("examples/halvo-utf16.conf")), copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const Text path = copy.u16string();
   const CheckRun run = Check({u"-c" + path, u"--steps"});
   EXPECT_EQ(run.exit_code, kCheckClean);
   EXPECT_EQ(run.entries, (std::vector<std::string>{Reading(path), " Readed."}));

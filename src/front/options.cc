@@ -15,6 +15,7 @@ bool StartsWith(const Text& text, TextView prefix) {
 int ParseOptions(const std::vector<Text>& args, size_t first, bool fill_defaults) {
   static constexpr TextView kConfLong = u"--conf-file=";
   static constexpr TextView kLogLong = u"--log-file=";
+  static constexpr TextView kRunsLong = u"--runs-file=";
   for (size_t i = first; i < args.size(); ++i) {
     const Text& arg = args[i];
     if (arg.empty() || arg[0] != u'-') return kBadOption;
@@ -28,6 +29,12 @@ int ParseOptions(const std::vector<Text>& args, size_t first, bool fill_defaults
         ConfPath = arg.substr(kConfLong.size());
         continue;
       }
+    }
+    const bool runs_short = arg.size() >= 2 && arg[1] == u'r';
+    if (runs_short || StartsWith(arg, kRunsLong)) {
+      if (RunsPath) return kBadOption;
+      RunsPath = arg.substr(runs_short ? 2 : kRunsLong.size());
+      continue;
     }
     if (LogPath) return kBadOption;
     if (arg.size() >= 2 && arg[1] == u'l') {

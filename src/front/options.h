@@ -1,6 +1,6 @@
-// The options of "srv" and "install": the paths of the configuration file
-// and of the log, each given at most once, -cPATH / --conf-file=PATH and
-// -lPATH / --log-file=PATH.
+// The options of "srv" and "install": the paths of the configuration file,
+// of the log and of the run history, each given at most once, -cPATH /
+// --conf-file=PATH, -lPATH / --log-file=PATH and -rPATH / --runs-file=PATH.
 #pragma once
 
 #include <vector>
@@ -13,8 +13,9 @@ inline constexpr int kOptionsAccepted = 0;
 inline constexpr int kBadOption = 1;
 inline constexpr int kNoDefaultPath = 2;
 
-/// Sets ConfPath and LogPath from `args[first..]`; with `fill_defaults` the
-/// missing ones become the executable's path with ".conf" / ".log".
+/// Sets ConfPath, LogPath and RunsPath from `args[first..]`; with
+/// `fill_defaults` a missing ConfPath or LogPath becomes the executable's
+/// path with ".conf" / ".log" (RunsPath has no default: no history is kept).
 /// Returns kOptionsAccepted, kBadOption or kNoDefaultPath.
 int ParseOptions(const std::vector<Text>& args, size_t first, bool fill_defaults);
 

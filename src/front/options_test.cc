@@ -12,16 +12,19 @@ struct Outcome {
   int code;
   std::optional<Text> conf;
   std::optional<Text> log;
+  std::optional<Text> runs;
 };
 
 Outcome Parse(std::vector<Text> options, bool defaults) {
   ConfPath.reset();
   LogPath.reset();
+  RunsPath.reset();
   std::vector<Text> args = {u"halvo", u"srv"};
   args.insert(args.end(), options.begin(), options.end());
-  Outcome outcome{ParseOptions(args, 2, defaults), ConfPath, LogPath};
+  Outcome outcome{ParseOptions(args, 2, defaults), ConfPath, LogPath, RunsPath};
   ConfPath.reset();
   LogPath.reset();
+  RunsPath.reset();
   return outcome;
 }
 
@@ -56,6 +59,32 @@ TEST(ParseOptions, AcceptsEachPathOnceInEitherForm) {
     EXPECT_EQ(outcome.conf, c.conf) << shown;
     EXPECT_EQ(outcome.log, c.log) << shown;
   }
+}
+
+TEST(ParseOptions, TheRunsFileIsTakenOnceInEitherFormAmongTheOthers) {
+  struct Case {
+    std::vector<Text> options;
+    int code;
+    std::optional<Text> runs;
+  } cases[] = {
+      {{u"-rruns.jsonl"}, kOptionsAccepted, u"runs.jsonl"},
+      {{u"--runs-file=C:\a b\r.jsonl"}, kOptionsAccepted, u"C:\a b\r.jsonl"},
+      {{u"-lx", u"-ry", u"-cz"}, kOptionsAccepted, u"y"},
+      {{u"-ca", u"-lb", u"-rc"}, kOptionsAccepted, u"c"},
+      {{u"-runs"}, kOptionsAccepted, u"uns"},
+      {{u"-ra", u"-rb"}, kBadOption, u"a"},
+      {{u"-ra", u"--runs-file=b"}, kBadOption, u"a"},
+      {{u"--runs-file"}, kBadOption, std::nullopt},
+      {{u"-R"}, kBadOption, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Parse(c.options, false);
+    std::string shown;
+    for (const Text& o : c.options) shown += Utf16ToUtf8(o) + " ";
+    EXPECT_EQ(outcome.code, c.code) << shown;
+    EXPECT_EQ(outcome.runs, c.runs) << shown;
+  }
+  EXPECT_EQ(Parse({}, true).runs, std::nullopt) << "by hand, no history unless asked";
 }
 
 TEST(ParseOptions, DefaultsAreBesideTheExecutable) {

@@ -6,6 +6,7 @@
 #include "front/options.h"
 #include "front/service_install.h"
 #include "front/service_manager.h"
+#include "front/status_verb.h"
 #include "service/service_host.h"
 
 namespace tovrin {
@@ -41,10 +42,17 @@ int ProcessEntry(const std::vector<Text>& args) {
     } else if (verb == u"check") {
       code = RunCheckVerb(std::vector<Text>(args.begin() + 2, args.end()));
       show_usage = false;
+    } else if (verb == u"status") {
+      code = RunStatusVerb(std::vector<Text>(args.begin() + 2, args.end()));
+      show_usage = false;
+    } else if (verb == u"history") {
+      code = RunHistoryVerb(std::vector<Text>(args.begin() + 2, args.end()));
+      show_usage = false;
     }
   }
   ConfPath.reset();
   LogPath.reset();
+  RunsPath.reset();
   if (code == kBadOption && show_usage) ShowMessage(UsageText(), MessageKind::kUsage);
   return code;
 }

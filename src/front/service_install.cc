@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/module_path.h"
+#include "front/runs_path.h"
 #include "front/service_manager.h"
 
 namespace tovrin {
@@ -12,6 +13,7 @@ std::optional<Text> BuildServiceCommandLine(TextView executable) {
   line.append(u"\" srv");
   if (ConfPath) line.append(u" -c\"").append(*ConfPath).append(u"\"");
   if (LogPath) line.append(u" -l\"").append(*LogPath).append(u"\"");
+  if (RunsPath) line.append(u" -r\"").append(*RunsPath).append(u"\"");
   // Refused rather than cut: a cut line would start the service with
   // another file than the administrator named.
   if (line.size() + 1 > kCommandLineUnits) return std::nullopt;
@@ -21,8 +23,17 @@ std::optional<Text> BuildServiceCommandLine(TextView executable) {
 void InstallService(bool install) {
   bool done = false;
   if (install) {
+    // An installed service keeps a history without being asked, unless the
+    // default's path would make the command line too long: the service is
+    // then installed as it always was, without one.
+    const bool runs_given = RunsPath.has_value();
+    if (!runs_given) RunsPath = DefaultRunsPath();
     const std::optional<Text> executable = ExecutablePath();
-    const std::optional<Text> line = executable ? BuildServiceCommandLine(*executable) : std::nullopt;
+    std::optional<Text> line = executable ? BuildServiceCommandLine(*executable) : std::nullopt;
+    if (executable && !line && !runs_given) {
+      RunsPath.reset();
+      line = BuildServiceCommandLine(*executable);
+    }
     done = line && RegisterService(*line);
   } else {
     done = UnregisterService();

@@ -11,11 +11,12 @@ namespace tovrin {
 inline constexpr size_t kCommandLineUnits = 780;
 
 /// Returns the command line the service is registered with: the quoted
-/// executable, " srv", then -c and -l with the quoted ConfPath and LogPath
-/// where set; nothing when it would not fit kCommandLineUnits.
+/// executable, " srv", then -c, -l and -r with the quoted ConfPath, LogPath
+/// and RunsPath where set; nothing when it would not fit kCommandLineUnits.
 std::optional<Text> BuildServiceCommandLine(TextView executable);
 
-/// Registers (`install`) or removes the service and shows the outcome.
+/// Registers (`install`) or removes the service and shows the outcome. An
+/// install without -r keeps the run history at DefaultRunsPath().
 void InstallService(bool install);
 
 /// Returns the usage text (lines separated by CR LF).

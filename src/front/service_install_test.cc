@@ -13,6 +13,7 @@ class CommandLineTest : public ::testing::Test {
   void TearDown() override {
     ConfPath.reset();
     LogPath.reset();
+    RunsPath.reset();
   }
 };
 
@@ -22,6 +23,13 @@ TEST_F(CommandLineTest, QuotesTheExecutableThenConfigurationBeforeLog) {
   ConfPath = u"rel dir\\h.conf";
   EXPECT_EQ(BuildServiceCommandLine(u"C:\\halvo.exe"),
             Text(u"\"C:\\halvo.exe\" srv -c\"rel dir\\h.conf\" -l\"D:\\logs\\h.log\""));
+}
+
+TEST_F(CommandLineTest, TheRunsFileComesLast) {
+  LogPath = u"D:\\logs\\h.log";
+  RunsPath = u"D:\\logs\\h.runs.jsonl";
+  EXPECT_EQ(BuildServiceCommandLine(u"C:\\halvo.exe"),
+            Text(u"\"C:\\halvo.exe\" srv -l\"D:\\logs\\h.log\" -r\"D:\\logs\\h.runs.jsonl\""));
 }
 
 TEST_F(CommandLineTest, RefusesWhatDoesNotFitInsteadOfCuttingIt) {
@@ -43,7 +51,8 @@ TEST(SystemdUnit, RunsTheSameCommandLineWithExpansionsEscaped) {
   const std::string unit = SystemdUnitText(u"\"/opt/t/halvo\" srv -c\"/etc/50%$x.conf\"");
   EXPECT_NE(unit.find("Description=halvo\n"), std::string::npos);
   EXPECT_NE(unit.find("ExecStart=\"/opt/t/halvo\" srv -c\"/etc/50%%$$x.conf\"\n"), std::string::npos);
-  EXPECT_NE(unit.find("Restart=no\n"), std::string::npos);
+  // A crash brings it back; the exit with 0 after "No more jobs." does not.
+  EXPECT_NE(unit.find("Restart=on-failure\n"), std::string::npos);
   EXPECT_NE(unit.find("KillMode=process\n"), std::string::npos);  // started programs outlive a stop
   EXPECT_NE(unit.find("WantedBy=multi-user.target\n"), std::string::npos);
 }

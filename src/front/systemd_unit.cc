@@ -23,7 +23,9 @@ std::string SystemdUnitText(TextView command_line) {
          "[Service]\n"
          "Type=notify\n"
          "ExecStart=" + exec + "\n"
-         "Restart=no\n"
+         // A crash (a PAM module, say) brings the service back; the end after
+         // "No more jobs." exits with 0 and stays.
+         "Restart=on-failure\n"
          // Programs that tasks started are not part of the service: a stop
          // ends the service's own process and leaves them running.
          "KillMode=process\n"

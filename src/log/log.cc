@@ -5,7 +5,7 @@
 #include "base/paths.h"
 #include "base/sync.h"
 #include "log/log_file.h"
-#include "log/log_not_opened.h"
+#include "log/log_report.h"
 
 namespace tovrin {
 namespace {
@@ -22,6 +22,13 @@ File& LogFile() {
   return file;
 }
 
+// The open file's path and what a failed write left; reset at each opening.
+Text& OpenedPath() {
+  static Text path;
+  return path;
+}
+
+LogFileState file_state;
 LogSink* redirected_sink = nullptr;
 
 class Guard {
@@ -30,34 +37,76 @@ class Guard {
   ~Guard() { GuardLock().Leave(); }
 };
 
-}  // namespace
+// The steps below run with the lock held, so that a command that opens or
+// closes the log and writes its entry is one step for every other thread.
 
-void OpenLog() {
-  Guard guard;
-  if (LogFile().IsOpen() || redirected_sink != nullptr || !LogPath) return;
+bool IsOpenLocked() { return LogFile().IsOpen() || redirected_sink != nullptr; }
+
+void OpenLocked() {
+  if (IsOpenLocked() || !LogPath) return;
   std::string why;
   const File::AppendOpen opened = LogFile().OpenForAppend(*LogPath, &why);
+  if (opened == File::AppendOpen::kFailed) {
+    ReportLogNotOpened(*LogPath, why);
+    return;
+  }
+  OpenedPath() = *LogPath;
+  file_state = LogFileState();
+  file_state.path = &OpenedPath();
   if (opened == File::AppendOpen::kCreated) {
     WriteLogFileHeader(LogFile());
-  } else if (opened == File::AppendOpen::kExisted) {
-    EndLastLine(LogFile(), *LogPath);
   } else {
-    ReportLogNotOpened(*LogPath, why);
+    EndLastLine(LogFile(), file_state);
   }
 }
 
-bool IsLogOpen() {
-  Guard guard;
-  return LogFile().IsOpen() || redirected_sink != nullptr;
+void WriteLocked(LogPieces pieces) {
+  if (redirected_sink != nullptr) {
+    ComposeLogEntry(CurrentLocalTime(), LogEntrySeparator(), pieces, *redirected_sink);
+    return;
+  }
+  if (!LogFile().IsOpen()) return;
+  LogFileSink sink(LogFile(), file_state);
+  ComposeLogEntry(CurrentLocalTime(), LogEntrySeparator(), pieces, sink);
 }
 
-bool CloseLog() {
-  Guard guard;
+bool CloseLocked() {
   if (redirected_sink != nullptr) {
     redirected_sink = nullptr;
     return true;
   }
   return LogFile().Close();
+}
+
+}  // namespace
+
+void OpenLog() {
+  Guard guard;
+  OpenLocked();
+}
+
+bool IsLogOpen() {
+  Guard guard;
+  return IsOpenLocked();
+}
+
+bool CloseLog() {
+  Guard guard;
+  return CloseLocked();
+}
+
+bool OpenLogAndWrite(LogPieces pieces) {
+  Guard guard;
+  OpenLocked();
+  if (!IsOpenLocked()) return false;
+  WriteLocked(pieces);
+  return true;
+}
+
+bool WriteAndCloseLog(LogPieces pieces) {
+  Guard guard;
+  WriteLocked(pieces);
+  return CloseLocked();
 }
 
 void OpenLogToSink(LogSink* sink) {
@@ -67,13 +116,7 @@ void OpenLogToSink(LogSink* sink) {
 
 void LogWriter(LogPieces pieces) {
   Guard guard;
-  if (redirected_sink != nullptr) {
-    ComposeLogEntry(CurrentLocalTime(), LogEntrySeparator(), pieces, *redirected_sink);
-    return;
-  }
-  if (!LogFile().IsOpen()) return;
-  LogFileSink sink(LogFile());
-  ComposeLogEntry(CurrentLocalTime(), LogEntrySeparator(), pieces, sink);
+  WriteLocked(pieces);
 }
 
 }  // namespace tovrin

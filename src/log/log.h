@@ -19,6 +19,15 @@ bool IsLogOpen();
 /// Closes the log; false when it was not open or the platform failed.
 bool CloseLog();
 
+/// Opens the log like OpenLog and, when it is open afterwards, writes one
+/// entry of `pieces`, in one step: no other thread's entry, open or close
+/// comes between. Returns whether the log is open.
+bool OpenLogAndWrite(LogPieces pieces);
+
+/// Writes one entry of `pieces` and closes the log like CloseLog, in one
+/// step: the entry is the file's last. Returns what CloseLog would.
+bool WriteAndCloseLog(LogPieces pieces);
+
 /// Writes one entry of the given pieces, prefixed with the entry separator
 /// and the local date and time. Does nothing while the log is not open.
 void LogWriter(LogPieces pieces);

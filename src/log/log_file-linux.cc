@@ -2,22 +2,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "log/log.h"
 #include "log/log_file.h"
 
 namespace tovrin {
 namespace {
 
-// The UTF-8 bytes of the entry being written. LogFileSink is used only
-// while the log's lock is held, for one entry at a time, so one buffer
-// serves every thread and writing allocates nothing. An entry longer than
-// the buffer (a very long path or text) goes out in more than one write.
+// The UTF-8 bytes of the entry being written, from entry_bytes[1]; the byte
+// before them takes the LF that ends a line cut short before. LogFileSink
+// is used only while the log's lock is held, for one entry at a time, so
+// one buffer serves every thread and writing allocates nothing. An entry
+// longer than the buffer (a very long path or text) goes out in more than
+// one write.
 char entry_bytes[16 * 1024];
-size_t entry_fill = 0;
+size_t entry_fill = 1;
 
-void FlushEntryBytes(File& file) {
-  if (entry_fill > 0) file.Write(entry_bytes, entry_fill);
-  entry_fill = 0;
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Encodes `units` as UTF-8 into `out`, each CR LF as a bare LF: a line
+// break inside an entry (a "\n" of the configuration is CR LF) breaks the
+// line as the file's own line ends do. Returns the length.
+size_t EncodeLogUnits(const char16_t* units, size_t count, char* out) {
+  size_t length = 0;
+  size_t start = 0;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if (units[i] == u'\r' && units[i + 1] == u'\n') {
+      length += EncodeUtf8(units + start, i - start, out + length);
+      start = i + 1;
+    }
+  }
+  return length + EncodeUtf8(units + start, count - start, out + length);
 }
 
 }  // namespace
@@ -29,54 +45,80 @@ TextView LogEntrySeparator() { return u""; }
 // UTF-8 needs no byte-order mark.
 void WriteLogFileHeader(File&) {}
 
-void EndLastLine(File& file, const Text& path) {
-  // The log is open for appending only; a second, reading descriptor looks
-  // at the last byte. Pipes and terminals have none to look at.
-  const int fd = open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
+void EndLastLine(File& file, LogFileState& state) {
+  // The log is open for writing only; a second descriptor of the same open
+  // file, for reading, looks at the last byte. Pipes and terminals have
+  // none to look at.
   struct stat st;
+  const int log_fd = static_cast<int>(file.native_handle());
+  if (fstat(log_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+  const std::string self = "/proc/self/fd/" + std::to_string(log_fd);
+  const int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
   char last = '\n';
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
-    file.Write("\n", 1);
-  }
+  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') state.ends_mid_line = true;
   close(fd);
 }
 
 void LogFileSink::Write(const char16_t* units, size_t count) {
   // Room for one held-back unit and three bytes per unit.
   constexpr size_t kMostBytes = (kLogLineUnits + 1) * 3;
-  static_assert(sizeof entry_bytes > kMostBytes + 1);
-  if (entry_fill + kMostBytes + 1 > sizeof entry_bytes) FlushEntryBytes(file_);
+  static_assert(sizeof entry_bytes > kMostBytes + 2);
+  if (entry_fill + kMostBytes + 1 > sizeof entry_bytes) Flush();
   char* bytes = entry_bytes + entry_fill;
   size_t length = 0;
-  if (pending_high_surrogate_ != 0 && count > 0) {
-    const char16_t pair[2] = {pending_high_surrogate_, units[0]};
-    const bool paired = units[0] >= 0xDC00 && units[0] <= 0xDFFF;
-    length = EncodeUtf8(pair, paired ? 2 : 1, bytes);
-    if (paired) {
-      ++units;
-      --count;
+  if (held_back_ != 0 && count > 0) {
+    if (held_back_ == u'\r') {
+      if (units[0] != u'\n') bytes[length++] = '\r';
+    } else {
+      const char16_t pair[2] = {held_back_, units[0]};
+      const bool paired = units[0] >= 0xDC00 && units[0] <= 0xDFFF;
+      length = EncodeUtf8(pair, paired ? 2 : 1, bytes);
+      if (paired) {
+        ++units;
+        --count;
+      }
     }
-    pending_high_surrogate_ = 0;
+    held_back_ = 0;
   }
-  // A pair cut between two runs is encoded whole with the next run.
-  if (count > 0 && units[count - 1] >= 0xD800 && units[count - 1] <= 0xDBFF) {
-    pending_high_surrogate_ = units[count - 1];
+  // A pair, or a CR LF, cut between two runs is encoded whole with the next.
+  if (count > 0 && (IsHighSurrogate(units[count - 1]) || units[count - 1] == u'\r')) {
+    held_back_ = units[count - 1];
     --count;
   }
-  length += EncodeUtf8(units, count, bytes + length);
+  length += EncodeLogUnits(units, count, bytes + length);
   entry_fill += length;
 }
 
 void LogFileSink::EndEntry() {
-  if (entry_fill + 4 > sizeof entry_bytes) FlushEntryBytes(file_);
-  if (pending_high_surrogate_ != 0) {
-    entry_fill += EncodeUtf8(&pending_high_surrogate_, 1, entry_bytes + entry_fill);
-    pending_high_surrogate_ = 0;
+  if (entry_fill + 4 > sizeof entry_bytes) Flush();
+  if (held_back_ != 0) {
+    entry_fill += EncodeUtf8(&held_back_, 1, entry_bytes + entry_fill);
+    held_back_ = 0;
   }
   entry_bytes[entry_fill++] = '\n';
-  FlushEntryBytes(file_);
+  Flush();
+  wrote_some_ = false;
+  failed_ = false;
+}
+
+void LogFileSink::Flush() {
+  // The first bytes of an entry start a new line when the file ends inside
+  // one, so that an entry cut short before never has the next glued to it.
+  size_t begin = 1;
+  if (!wrote_some_ && state_.ends_mid_line) entry_bytes[begin = 0] = '\n';
+  const size_t size = entry_fill - begin;
+  entry_fill = 1;
+  // Once a write of the entry failed, its rest is lost with it.
+  if (failed_ || size == 0) return;
+  size_t written = 0;
+  std::string why;
+  const bool ok = file_.Write(entry_bytes + begin, size, &written, &why);
+  if (written > 0) {
+    wrote_some_ = true;
+    state_.ends_mid_line = entry_bytes[begin + written - 1] != '\n';
+  }
+  if (!ok) Dropped(why);
 }
 
 }  // namespace tovrin

@@ -88,6 +88,17 @@ std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, F
   return lines;
 }
 
+std::vector<FileTime> NextDueByJob(const Configuration& config, FileTime from) {
+  std::vector<FileTime> next(config.JobCount, 0);
+  DueList list;
+  for (uint32_t i = 0; i < config.JobCount; ++i) {
+    Job job = config.JobTable[i];
+    const FileTime due = SelectDue(&job, 1, from, &list);
+    if (list.count != 0) next[i] = due;
+  }
+  return next;
+}
+
 bool ParseLocalDateTime(TextView text, FileTime* utc) {
   int year, month, day, hour, minute, second;
   size_t at = 0;

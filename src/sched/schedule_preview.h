@@ -22,6 +22,11 @@ std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, F
 /// Returns the instant `utc` as local time, YYYY-MM-DDTHH:MM:SS+HH:MM.
 Text MomentText(FileTime utc);
 
+/// Returns for each job of `config`, in table order, the first moment after
+/// `from` (UTC) at which it is due, as the selection counts for that job
+/// alone; 0 for a job with no time left. The jobs are copied, not moved.
+std::vector<FileTime> NextDueByJob(const Configuration& config, FileTime from);
+
 /// Reads a local time written YYYY-MM-DDTHH:MM:SS and converts it to UTC
 /// (a time the clock skips becomes the first instant after the change, one
 /// it shows twice its first showing); false when it is malformed or does

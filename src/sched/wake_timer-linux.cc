@@ -62,12 +62,18 @@ WakeTimer::WakeTimer() {
     return;
   }
   zone_watch_ = watch < 0 ? kNoHandle : watch;
+  // Local times (the log's time stamps) now follow the zone on the watch's
+  // word instead of looking at its file each time.
+  if (watch >= 0) ZoneWatchBegins();
 }
 
 WakeTimer::~WakeTimer() {
   if (plain_ >= 0) close(static_cast<int>(plain_));
   if (alarm_ >= 0) close(static_cast<int>(alarm_));
-  if (zone_watch_ >= 0) close(static_cast<int>(zone_watch_));
+  if (zone_watch_ >= 0) {
+    ZoneWatchEnds();
+    close(static_cast<int>(zone_watch_));
+  }
   if (valid()) close(static_cast<int>(handle_));
 }
 
@@ -76,10 +82,13 @@ bool WakeTimer::Arm(FileTime due, bool wake) {
   armed_wake_ = wake;
   if (!valid()) return false;
   if (zone_watch_ >= 0) {
-    // The events that woke the waiter have been seen to.
+    // The events that woke the waiter have been seen to by the selection
+    // (SelectDueJobs); the next time stamp looks at the zone's file too, in
+    // case the file changed again after the selection looked.
     alignas(inotify_event) char events[4096];
-    while (read(static_cast<int>(zone_watch_), events, sizeof events) > 0) {
-    }
+    bool changed = false;
+    while (read(static_cast<int>(zone_watch_), events, sizeof events) > 0) changed = true;
+    if (changed) ZoneFolderChanged();
   }
   const itimerspec spec = AbsoluteSpec(due);
   if (wake && alarm_state_ == 0) {

@@ -2,8 +2,15 @@
 // the selection follow it. The zone here is a file in a scratch folder that
 // TZ names, replaced the way a zone update replaces a file (a rename).
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -23,6 +30,22 @@ namespace fs = std::filesystem;
 using testing::Utc;
 
 constexpr FileTime kHour = 3600 * kTicksPerSecond;
+
+// From here on the process is killed when it looks at a file's status.
+bool KillOnStat() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_newfstatat, 4, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_stat, 3, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_lstat, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_statx, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 class ZoneChange : public ::testing::Test {
  protected:
@@ -75,6 +98,34 @@ TEST_F(ZoneChange, LocalTimeFollowsTheZoneFile) {
   EXPECT_TRUE(FollowZoneChanges());
   EXPECT_EQ(UtcOffsetAt(winter), 1 * kHour);
   EXPECT_TRUE(fs::equivalent(getenv("TZ"), zone_));
+}
+
+// A log entry's time stamp must not cost a look at the zone's file while the
+// due timer watches its folder; it follows a change once the watch saw it.
+TEST_F(ZoneChange, WhileTheTimerWatchesATimeStampLooksAtNoFile) {
+  const FileTime winter = Utc(2025, 1, 15, 12, 0);
+  WakeTimer timer;
+  ASSERT_TRUE(timer.valid());
+  CurrentLocalTime();  // the first after the watch began looks once
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!KillOnStat()) _exit(2);
+    for (int i = 0; i < 100; ++i) CurrentLocalTime();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS ? "a time stamp looked at a file" : "the child failed");
+
+  ReplaceZone("Asia/Tokyo");
+  Event stop(Event::Mode::kManualReset, false);
+  Waitable* waits[] = {&stop, &timer};
+  ASSERT_EQ(WaitAny(waits, 2, 5'000), 1) << "the change of zone wakes the service";
+  timer.Arm(CurrentUtc() + kHour, false);  // as the service does when woken
+  CurrentLocalTime();
+  EXPECT_EQ(UtcOffsetAt(winter), 9 * kHour);
 }
 
 TEST_F(ZoneChange, TheDueTimerWakesAndTheSelectionFollows) {

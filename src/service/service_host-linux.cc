@@ -1,7 +1,8 @@
 // On Linux "srv" runs the service in the foreground: ServiceMain on a thread
 // of its own, while the main thread turns SIGTERM and SIGINT into the stop
 // control (SIGHUP is ignored) and waits for the service to end. SIGPIPE is
-// ignored: programs that tasks start must get the default back.
+// ignored: programs that tasks start must get the default back. SIGCHLD is
+// set to its default, whatever the service was started with.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -30,6 +31,10 @@ bool RunServiceDispatcher() {
   // A log on a pipe whose reader has gone must not end the service: the
   // write fails, and a failed write is ignored like any other.
   signal(SIGPIPE, SIG_IGN);
+  // Inherited as ignored, it would have the kernel reap every program the
+  // moment it ends: a wait would find no exit code, and the pid could be
+  // reused while the service still holds it.
+  signal(SIGCHLD, SIG_DFL);
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);

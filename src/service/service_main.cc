@@ -4,11 +4,15 @@
 #include <memory>
 
 #include "base/local_time.h"
+#include "base/paths.h"
 #include "base/sync.h"
 #include "commands/command_table.h"
+#include "config/config_listing.h"
 #include "config/configuration.h"
+#include "config/password_warning.h"
 #include "exec/interpreter.h"
 #include "exec/worker_pool.h"
+#include "history/run_history.h"
 #include "log/log.h"
 #include "sched/due_jobs.h"
 #include "sched/wake_timer.h"
@@ -119,9 +123,23 @@ void RemovePoolObjects() {
 }
 
 void DispatchDueJobs(const DueList& due) {
+  const FileTime due_moment = NextDueTime - kDueMargin;
   for (uint32_t i = 0; i < due.count; ++i) {
-    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task));
+    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task),
+                 {static_cast<int32_t>(due.jobs[i]), due_moment});
   }
+}
+
+// The history knows each job by its task and its times as read: taken now,
+// before the selection moves any start.
+void StartRunHistory() {
+  if (!RunsPath) return;
+  std::vector<std::string> schedules;
+  schedules.reserve(TheConfiguration.JobCount);
+  for (uint32_t i = 0; i < TheConfiguration.JobCount; ++i) {
+    schedules.push_back(Utf16ToUtf8(JobScheduleText(TheConfiguration.JobTable[i])));
+  }
+  OpenRunHistory(*RunsPath, std::move(schedules));
 }
 
 // Waits for due moments and dispatches until a stop or no job is left.
@@ -178,11 +196,13 @@ void ServiceMain() {
   LogWriter({u"Starting ", u"halvo", u"... "});
   // A configuration on a pipe may wait for its writer: a stop ends that.
   ReadConfiguration(objects.stop.get());
+  LogPasswordWarning();
   SetCommandTable(CommandTable());
+  StartRunHistory();
   StartIdleWorkers();
   LogWriter({u"Started."});
   const int32_t on_start = TheConfiguration.SpecialTaskSlots[0];
-  if (on_start >= 0) DispatchTask(static_cast<uint32_t>(on_start));
+  if (on_start >= 0) DispatchTask(static_cast<uint32_t>(on_start), {kOnStartRun, CurrentUtc()});
 
   DueList due;
   NextDueTime = 0;
@@ -200,6 +220,7 @@ void ServiceMain() {
   // pool's events, or may have died holding the heap's lock: the
   // configuration and the pool's objects then go with the process.
   if (StopAllWorkers(kWorkerStopTimeoutMs)) {
+    CloseRunHistory();
     objects.Close();
     RemovePoolObjects();
     FreeConfiguration();

@@ -5,7 +5,9 @@
 #include "service/service_main.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -99,6 +101,32 @@ TEST_F(ServiceMainTest, AStopDuringThePauseAfterTheLastDispatchEndsThePause) {
   ASSERT_GE(service_lines.size(), 3u);
   const std::vector<Text> tail(service_lines.end() - 3, service_lines.end());
   EXPECT_EQ(tail, (std::vector<Text>{u"No more jobs.", u"Stopping halvo... ", u"Stopped."}));
+}
+
+TEST_F(ServiceMainTest, APasswordThatOtherUsersCanReadIsWarnedOfOnceAfterTheRead) {
+  const Text warning = u" Warning: configuration file '" + dir_.File("service.conf") +
+                       u"' holds an apppassword and can be read by other users.";
+  for (const mode_t mode : {0644, 0600}) {
+    SCOPED_TRACE(mode);
+    WriteConfiguration("task t {\n  appuser nobody\n  apppassword s3cr3t-word\n  runapp /bin/true\n}\n");
+    ASSERT_EQ(chmod((dir_.path() / "service.conf").c_str(), mode), 0);
+    CapturedLog log;  // each run closes the log it had
+    {
+      ServiceRun run;  // no job: it stops by itself
+      ASSERT_TRUE(run.EndsWithin(20000));
+    }
+    const std::vector<Text> entries = log.Entries();
+    const auto read = std::find(entries.begin(), entries.end(), Text(u" Readed."));
+    ASSERT_NE(read, entries.end());
+    if (mode == 0644) {
+      ASSERT_NE(read + 1, entries.end());
+      EXPECT_EQ(*(read + 1), warning);
+      EXPECT_EQ(std::count(entries.begin(), entries.end(), warning), 1);
+    } else {
+      EXPECT_EQ(std::count(entries.begin(), entries.end(), warning), 0);
+    }
+    for (const Text& entry : entries) EXPECT_EQ(entry.find(u"s3cr3t"), Text::npos);
+  }
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ missing=()
 for path in /usr/sbin/halvo /usr/share/man/man8/tovrin.8.gz /usr/share/man/man8/halvo.8.gz \
             /usr/share/man/man5/halvo.conf.5.gz /usr/share/doc/tovrin/copyright \
             /usr/share/doc/tovrin/changelog.gz /usr/share/doc/tovrin/examples/halvo.conf \
-            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/ \
+            /lib/systemd/system/halvoScheduler.service /etc/tovrin/halvo.conf /etc/pam.d/halvo /var/log/tovrin/ /var/lib/tovrin/ \
             /usr/share/vim/addons/syntax/halvo.vim /usr/share/vim/addons/ftdetect/halvo.vim \
             /usr/share/vim/registry/tovrin.yaml /usr/share/bash-completion/completions/halvo; do
   grep -qxF "$path" "$scratch/contents" || missing+=("$path")
@@ -26,6 +26,8 @@ done
 check "the package holds the executable, man pages, examples, unit, configuration, PAM file, vim addon and completion" test "${#missing[@]}" -eq 0
 (( ${#missing[@]} == 0 )) || echo "  missing: ${missing[*]}"
 
+check "/var/log/tovrin/ is open to the service's group only (0750)" \
+  bash -c "dpkg-deb -c '$deb' | awk '\$6 == \"./var/log/tovrin/\" { print \$1 }' | grep -qx drwxr-x---"
 check "its dependencies are computed from the binary" bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libc6 (>='"
 # The libraries that halvo loads only when a task needs them are invisible
 # to dpkg-shlibdeps: the package names them itself.
@@ -36,6 +38,8 @@ check "it suggests the ALSA plugins for a sound server" bash -c "dpkg-deb -f '$d
 for conffile in /etc/tovrin/halvo.conf /etc/pam.d/halvo; do
   check "$conffile is a conffile" bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./conffiles | grep -qx $conffile"
 done
+check "/etc/tovrin/halvo.conf is root's only (mode 0600): it may hold passwords" \
+  bash -c "dpkg-deb -c '$deb' | awk '\$6 == \"./etc/tovrin/halvo.conf\" { print \$1, \$2 }' | grep -qx -- '-rw------- root/root'"
 for script in postinst prerm postrm; do
   check "$script reloads or stops systemd only where it runs" \
     bash -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xOf - ./$script | grep -q '/run/systemd/system'"
@@ -46,8 +50,10 @@ dpkg-deb -x "$deb" "$root"
 check "the PAM file checks passwords and accounts as logins do" \
   bash -c "grep -v '^#' '$root/etc/pam.d/halvo' | grep -v '^\$' | diff - <(printf '@include common-auth\n@include common-account\n')"
 unit="$root/lib/systemd/system/halvoScheduler.service"
-check "the unit runs the packaged paths" \
-  grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log"' "$unit"
+check "the unit runs the packaged paths, its run history under /var/lib/tovrin" \
+  grep -qxF 'ExecStart="/usr/sbin/halvo" srv -c"/etc/tovrin/halvo.conf" -l"/var/log/tovrin/halvo.log" -r"/var/lib/tovrin/halvo.runs.jsonl"' "$unit"
+check "the unit brings a crashed service back, and only a crashed one" \
+  grep -qxF 'Restart=on-failure' "$unit"
 check "the unit is not enabled by the package" \
   bash -c "! grep -q '/etc/systemd/system' '$scratch/contents'"
 for conf in usr/share/doc/tovrin/examples/halvo.conf usr/share/doc/tovrin/examples/nightly-backup.conf etc/tovrin/halvo.conf; do

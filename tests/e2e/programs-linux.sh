@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Programs started by the Linux build as a foreground service: a task
 # branches on a program's exit code, a stop ends a wait at once and leaves
-# the program running, and a program outlives the service. The jobs repeat
+# the program running, and a program outlives the service, also when the
+# service's parent ignores SIGCHLD. The jobs repeat
 # hourly, so that the service waits in its main loop, where a stop is seen
 # at once.
 halvo=$1
@@ -9,8 +10,8 @@ halvo=$1
 export TZ=UTC
 helper=$(dirname "$halvo")/halvo_test_helper
 
-start_service() {
-  "$halvo" srv "-c$1" "-l$2" >"$scratch/stdout" 2>"$scratch/stderr" &
+start_service() {  # start_service CONF LOG [ENV-OPTION...]
+  env "${@:3}" "$halvo" srv "-c$1" "-l$2" >"$scratch/stdout" 2>"$scratch/stderr" &
   pid=$!
   cleanup_hooks+=("kill $pid 2>/dev/null")
 }
@@ -48,6 +49,27 @@ check "branch: result == 3 takes the branch" wait_for 5 test -f "$scratch/taken"
 check "branch: the else part does not run" test ! -f "$scratch/not-taken"
 check "branch: a missing program is logged with its command line" \
   grep -qxF "can't execute \"$scratch/no such program\" /x. " <(log_entries <"$log")
+kill -TERM "$pid"
+wait_for 10 ended "$pid"
+
+# --- Started by a parent that ignores SIGCHLD: the exit code still arrives.
+conf=$scratch/sigchld.conf
+log=$scratch/sigchld.log
+cat >"$conf" <<CONF
+task inherited {
+  logend on
+  runappandwaitforclose "$helper" sleep 200 exit 3
+  writetolog waited: e=%e r=%r
+}
+job {
+  task inherited
+  starttime $(time_ahead 1)
+  period 3600
+}
+CONF
+start_service "$conf" "$log" --ignore-signal=CHLD
+check "sigchld: the task ends" wait_for 15 grep -qs "task 'inherited' ended\.$" "$log"
+check "sigchld: the wait gets the exit code" grep -qx "waited: e=0 r=3" <(log_entries <"$log")
 kill -TERM "$pid"
 wait_for 10 ended "$pid"
 

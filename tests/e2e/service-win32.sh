@@ -60,8 +60,8 @@ check "install: exit code 0" test "$code" = 0
 check "install: success message" grep -qx "halvo installed" <(tr -d '\r' <"$scratch/err")
 image=$(wine reg query 'HKLM\System\CurrentControlSet\Services\halvoScheduler' /v ImagePath 2>/dev/null |
   tr -d '\r' | sed -n 's/.*REG_EXPAND_SZ[[:space:]]*//p; s/.*REG_SZ[[:space:]]*//p')
-check "install: registered command line, configuration before log" \
-  test "$image" = '"C:\tovrin\halvo.exe" srv -c"C:\tovrin\my files\t.conf" -l"C:\tovrin\h.log"'
+check "install: registered command line, configuration before log, the run history beside the log" \
+  test "$image" = '"C:\tovrin\halvo.exe" srv -c"C:\tovrin\my files\t.conf" -l"C:\tovrin\h.log" -r"C:\tovrin\h.runs.jsonl"'
 halvo install >/dev/null 2>"$scratch/err"
 check "install twice: failure message" grep -qx "halvo not installed" <(tr -d '\r' <"$scratch/err")
 

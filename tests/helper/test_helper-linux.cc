@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "test_helper.h"
@@ -21,6 +23,28 @@ std::string Identity() {
   for (const char* name : {"HOME", "USER", "LOGNAME", "SHELL"}) {
     const char* value = getenv(name);
     text += std::string(name) + "=" + (value != nullptr ? value : "") + "\n";
+  }
+  return text;
+}
+
+std::string Process() {
+  std::string text = "descriptors=";
+  // Read before the report file is opened, which would be one more.
+  DIR* folder = opendir("/proc/self/fd");
+  if (folder != nullptr) {
+    while (dirent* entry = readdir(folder)) {
+      const int fd = atoi(entry->d_name);
+      if (entry->d_name[0] != '.' && fd > 2 && fd != dirfd(folder)) text += std::to_string(fd) + " ";
+    }
+    closedir(folder);
+  }
+  text += "\nsession=" + std::string(getsid(0) == getpid() ? "own" : "shared");
+  text += "\ngroup=" + std::string(getpgrp() == getpid() ? "own" : "shared");
+  text += "\nNOTIFY_SOCKET=" + std::string(getenv("NOTIFY_SOCKET") != nullptr ? "set" : "unset") + "\n";
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0) text += line + "\n";
   }
   return text;
 }

@@ -4,6 +4,7 @@
 //   marker PATH  write "done"
 //   args PATH    write the arguments it was given, one a line
 //   identity PATH  write the account it runs under
+//   process PATH   write what it got of its parent's process
 //   sleep MS     wait (the windowed variant runs its message loop meanwhile)
 //   signal N     end by signal N
 //   exit N       the exit code once all pairs are done (default 0)
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
       Write(value, text);
     } else if (verb == "identity") {
       Write(value, tovrin::helper::Identity());
+    } else if (verb == "process") {
+      Write(value, tovrin::helper::Process());
     } else if (verb == "sleep") {
       tovrin::helper::Pause(std::atoi(value));
     } else if (verb == "signal") {

@@ -14,6 +14,12 @@ void Pause(int ms);
 /// environment variables).
 std::string Identity();
 
+/// Returns what the helper got of its parent's process, one "name=value"
+/// per line (Linux: its descriptors beyond the standard three, whether it
+/// leads a session and a process group of its own, whether NOTIFY_SOCKET is
+/// set, and its blocked and ignored signals as the kernel lists them).
+std::string Process();
+
 /// Ends the helper by signal `number` where the platform has signals.
 void RaiseSignal(int number);
 

@@ -8,16 +8,15 @@
 namespace tovrin {
 
 void OpenLogFileCommand(TaskContext& context, uintptr_t) {
-  OpenLog();
-  if (!IsLogOpen()) return;
-  LogWriter({u"Log file ", u"opened."});
-  context.errorlevel = 0;
+  // One step, so that no other task closes the log between the open and
+  // the entry.
+  if (OpenLogAndWrite({u"Log file ", u"opened."})) context.errorlevel = 0;
 }
 
 void CloseLogFileCommand(TaskContext& context, uintptr_t) {
-  // The entry lands in the file that is about to be closed.
-  LogWriter({u"Log file ", u"closed."});
-  if (CloseLog()) context.errorlevel = 0;
+  // The entry lands in the file that is about to be closed, as its last:
+  // no other task's entry or close comes between.
+  if (WriteAndCloseLog({u"Log file ", u"closed."})) context.errorlevel = 0;
 }
 
 void WriteToLogCommand(TaskContext& context, uintptr_t argument) {

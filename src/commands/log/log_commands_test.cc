@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "base/paths.h"
@@ -105,6 +107,56 @@ TEST_F(LogCommandsTest, WriteToLogShowsTheStatusBeforeItThenSucceeds) {
   EXPECT_EQ(context.result, 0u);
   CloseLog();
   EXPECT_EQ(Entries(), (std::vector<Text>{u"run 1/-3, 100% done", u"then 0/0"}));
+}
+
+// Tasks that close and open the log while others write: each command is one
+// step, so "Log file closed." is the last entry before the close, nothing
+// stands between it and the next "Log file opened.", and a command reports
+// exactly what it did.
+TEST_F(LogCommandsTest, OpenAndCloseAreEachOneStepAmongOtherTasks) {
+  OpenLog();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([&] {
+      while (!stop) LogWriter({u"x"});
+    });
+  }
+  std::atomic<int> opened{0};
+  std::atomic<int> closed{0};
+  std::vector<std::thread> togglers;
+  for (int t = 0; t < 2; ++t) {
+    togglers.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        TaskContext context;
+        context.errorlevel = 1;
+        CloseLogFileCommand(context, 0);
+        if (context.errorlevel == 0) ++closed;
+        context.errorlevel = 1;
+        OpenLogFileCommand(context, 0);
+        if (context.errorlevel == 0) ++opened;
+      }
+    });
+  }
+  for (auto& t : togglers) t.join();
+  stop = true;
+  for (auto& t : writers) t.join();
+  CloseLog();
+
+  const std::vector<Text> entries = Entries();
+  int opened_entries = 0;
+  int closed_entries = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] == u"Log file opened.") ++opened_entries;
+    if (entries[i] != u"Log file closed.") continue;
+    ++closed_entries;
+    if (i + 1 < entries.size()) {
+      ASSERT_EQ(entries[i + 1], u"Log file opened.") << "entry " << i + 1 << " came after the close";
+    }
+  }
+  EXPECT_GT(closed, 0);
+  EXPECT_EQ(closed_entries, closed.load()) << "each close that wrote its entry succeeded";
+  EXPECT_EQ(opened_entries, opened.load());
 }
 
 // The command table binds the three handlers, and writetolog keeps the

@@ -9,7 +9,7 @@ namespace {
 // when there is no such attribute. C streams rather than C++ ones: the
 // daemon then carries no stream library that it would set up at start.
 bool ReadAttribute(const std::string& path, std::string& value) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::FILE* file = std::fopen(path.c_str(), "re");
   if (!file) return false;
   char line[64];
   const bool read = std::fgets(line, sizeof line, file) != nullptr;

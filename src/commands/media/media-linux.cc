@@ -31,7 +31,7 @@ struct OpenDevice {
 
 // Reads "MAJOR:MINOR" from a sysfs `dev` attribute.
 bool ReadDeviceNumber(const std::string& attribute, dev_t& number) {
-  std::FILE* file = std::fopen(attribute.c_str(), "r");
+  std::FILE* file = std::fopen(attribute.c_str(), "re");
   if (!file) return false;
   unsigned major_number = 0, minor_number = 0;
   const bool read = std::fscanf(file, "%u:%u", &major_number, &minor_number) == 2;
@@ -59,7 +59,7 @@ std::string Unescape(const char* field) {
 // number is in `numbers`.
 std::vector<std::string> MountPointsOf(const std::vector<dev_t>& numbers) {
   std::vector<std::string> points;
-  std::FILE* table = std::fopen("/proc/self/mountinfo", "r");
+  std::FILE* table = std::fopen("/proc/self/mountinfo", "re");
   if (!table) return points;
   char* line = nullptr;
   size_t capacity = 0;

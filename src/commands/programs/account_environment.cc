@@ -5,6 +5,22 @@
 
 namespace tovrin {
 
+namespace {
+
+std::string_view NameOf(const std::string& entry) {
+  return std::string_view(entry).substr(0, entry.find('='));
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& service) {
+  std::vector<std::string> environment;
+  for (const std::string& entry : service) {
+    if (NameOf(entry) != "NOTIFY_SOCKET") environment.push_back(entry);
+  }
+  return environment;
+}
+
 std::vector<std::string> AccountEnvironment(const std::vector<std::string>& service, const AccountNames& account) {
   const std::array<std::pair<std::string_view, const std::string*>, 4> own = {{
       {"HOME", &account.home},
@@ -13,9 +29,8 @@ std::vector<std::string> AccountEnvironment(const std::vector<std::string>& serv
       {"SHELL", &account.shell},
   }};
   std::vector<std::string> environment;
-  for (const std::string& entry : service) {
-    const size_t equals = entry.find('=');
-    const std::string_view name = std::string_view(entry).substr(0, equals);
+  for (const std::string& entry : ProgramEnvironment(service)) {
+    const std::string_view name = NameOf(entry);
     bool replaced = false;
     for (const auto& [own_name, value] : own) replaced = replaced || name == own_name;
     if (!replaced) environment.push_back(entry);

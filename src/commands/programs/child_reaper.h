@@ -9,4 +9,10 @@ namespace tovrin {
 /// started at the first call (a service that starts no program has none).
 void ReapWhenEnded(int pidfd);
 
+/// Reaps the child `pid` once it has ended, where no process descriptor can
+/// be had for it (an older kernel, a filter that refuses the call, or no
+/// descriptor left): the same thread looks at such children at a short
+/// interval instead of being told.
+void ReapPidWhenEnded(int pid);
+
 }  // namespace tovrin

@@ -6,8 +6,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <linux/close_range.h>
 extern "C" {
 #include <sys/pidfd.h>
 }
@@ -52,27 +55,57 @@ struct Secret {
 };
 
 // The service's worker threads block its stop signals, and the service
-// ignores SIGHUP; a program must not inherit either, or it could not be
-// stopped or hung up the usual way.
+// ignores SIGHUP and SIGPIPE; a program must not inherit any of that, or it
+// could not be stopped or hung up the usual way. The C library keeps the
+// signals just below the real-time range for itself: sigfillset leaves them
+// out, and its spawn then starts them ignored in the program. Their bits are
+// set directly, so that they start at their default as well.
 void SignalDefaults(sigset_t* all) {
   sigfillset(all);
   sigdelset(all, SIGKILL);
   sigdelset(all, SIGSTOP);
+  constexpr size_t kBitsPerWord = 8 * sizeof(unsigned long);
+  auto* words = reinterpret_cast<unsigned long*>(all);
+  for (int signal = 32; signal < SIGRTMIN; ++signal) {
+    const auto bit = static_cast<size_t>(signal - 1);
+    words[bit / kBitsPerWord] |= 1ul << (bit % kBitsPerWord);
+  }
 }
 
-// Starts the program under the service's own account; the pid, or 0.
+std::vector<std::string> ServiceEnvironment() {
+  std::vector<std::string> service;
+  for (char** entry = environ; *entry != nullptr; ++entry) service.emplace_back(*entry);
+  return service;
+}
+
+// Starts the program under the service's own account; the pid, or 0. It gets
+// standard input, output and error and no other descriptor (whatever the
+// service inherited, or a library opened in another thread without
+// close-on-exec), and a session of its own, away from the service's
+// terminal and its Ctrl-C.
 pid_t SpawnAsService(Arguments& arguments) {
+  Arguments environment(ProgramEnvironment(ServiceEnvironment()));
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return 0;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return 0;
+  }
   sigset_t none;
   sigset_t all;
   sigemptyset(&none);
   SignalDefaults(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, arguments.pointers[0], nullptr, &attributes, arguments.pointers.data(), environ);
+  int error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (error == 0) {
+    error = posix_spawnp(&pid, arguments.pointers[0], &actions, &attributes, arguments.pointers.data(),
+                         environment.pointers.data());
+  }
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error == 0 ? pid : 0;
 }
@@ -114,20 +147,55 @@ bool LookUpUser(const std::string& name, UserStart* start, AccountNames* names) 
   }
 }
 
-// Runs in the forked child: takes on the user's groups and ids, then execs;
-// reports an error number through `report` when it cannot.
-[[noreturn]] void BecomeUserAndExec(const UserStart& start, char* const* argv, char* const* envp, int report) {
+// Marks every descriptor from 3 on close-on-exec, the report pipe among
+// them: the program keeps only its standard input, output and error.
+void CloseOnExecFromThree() {
+  if (syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+  // A kernel without close_range: one at a time, up to the limit.
+  rlimit limit;
+  const rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                          ? limit.rlim_cur
+                          : 65536;
+  for (rlim_t fd = 3; fd < last; ++fd) fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+}
+
+// Runs in the forked child: a session of its own, every signal at its
+// default, the user's groups, the credentials PAM establishes, then the
+// user's ids, and the exec; reports an error number through `report` when
+// it cannot. pam_setcred runs here, in a copy of a threaded process, so that
+// what modules change (groups, above all) is the program's and never the
+// service's; the C library keeps its allocator and name services usable
+// after a fork, and a module that crashes takes only this child with it.
+[[noreturn]] void BecomeUserAndExec(const UserStart& start, PamLogon& logon, char* const* argv, char* const* envp,
+                                    int report) {
+  setsid();
   struct sigaction defaults = {};
   defaults.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
+  // The C library refuses the signals it reserves for itself; an ignored one
+  // would stay ignored across the exec.
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    uint64_t mask;
+  } kernel_default = {SIG_DFL, 0, nullptr, 0};
+  for (int signal = 32; signal < SIGRTMIN; ++signal) {
+    syscall(SYS_rt_sigaction, signal, &kernel_default, nullptr, sizeof kernel_default.mask);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   int error = 0;
-  if (setgroups(start.groups.size(), start.groups.data()) != 0 || setgid(start.gid) != 0 ||
-      setuid(start.uid) != 0) {
+  if (setgroups(start.groups.size(), start.groups.data()) != 0) {
+    error = errno;
+  } else if (!logon.EstablishCredentials()) {
+    error = EACCES;
+  } else if (setgid(start.gid) != 0 || setuid(start.uid) != 0) {
     error = errno;
   } else {
+    // Last, so that what the PAM modules opened goes as well.
+    CloseOnExecFromThree();
     // As an exec along PATH: a folder without the program, or one this user
     // may not enter, is passed over; a refusal is told rather than a miss.
     error = ENOENT;
@@ -151,25 +219,24 @@ bool LookUpUser(const std::string& name, UserStart* start, AccountNames* names) 
 // Checks the password, then starts the program as the user; the pid, or 0.
 pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account) {
   const std::string user = Utf16ToUtf8(account.user);
+  PamLogon logon;
   {
     Secret password;
     if (account.password != nullptr) password.text = Utf16ToUtf8(account.password);
-    if (!CheckAccountPassword(user, password.text)) return 0;
+    if (!logon.Check(user, password.text)) return 0;
   }
   UserStart start;
   AccountNames names;
   if (!LookUpUser(user, &start, &names)) return 0;
   start.candidates = ProgramSearchPaths(arguments.strings[0], getenv("PATH"));
-  std::vector<std::string> service;
-  for (char** entry = environ; *entry != nullptr; ++entry) service.emplace_back(*entry);
-  Arguments environment(AccountEnvironment(service, names));
+  Arguments environment(AccountEnvironment(ServiceEnvironment(), names));
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 0;
   const pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    BecomeUserAndExec(start, arguments.pointers.data(), environment.pointers.data(), report[1]);
+    BecomeUserAndExec(start, logon, arguments.pointers.data(), environment.pointers.data(), report[1]);
   }
   close(report[1]);
   if (pid < 0) {
@@ -182,6 +249,9 @@ pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account) {
   while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   close(report[0]);
+  // The program has what it was given; what the modules keep of the
+  // credentials outside it goes now.
+  logon.DeleteCredentials();
   if (got == 0) return pid;
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -228,6 +298,38 @@ LaunchOutcome WaitForEnd(int pidfd) {
   return outcome;
 }
 
+// The wait of WaitForEnd for a child that has no process descriptor: it
+// looks at the child at a short interval, and gives way to the pool's stop
+// as the other does.
+LaunchOutcome WaitForEndByPid(pid_t pid) {
+  constexpr int kLookAgainMs = 50;
+  LaunchOutcome outcome;
+  Event* terminate = ThePool.TerminateEvent;
+  for (;;) {
+    int status = 0;
+    const pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) {
+      outcome.status = LaunchStatus::kDone;
+      outcome.exit_code = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
+                                            : 128 + static_cast<uint32_t>(WTERMSIG(status));
+      return outcome;
+    }
+    if (got < 0 && errno != EINTR) {
+      outcome.status = LaunchStatus::kWaitFailed;
+      return outcome;
+    }
+    if (terminate != nullptr && terminate->valid()) {
+      if (terminate->Wait(kLookAgainMs) == WaitResult::kSignaled) {
+        outcome.status = LaunchStatus::kCutShort;
+        ReapPidWhenEnded(pid);
+        return outcome;
+      }
+    } else {
+      SleepMs(kLookAgainMs);
+    }
+  }
+}
+
 class LinuxProcessLauncher : public ProcessLauncher {
  public:
   LaunchOutcome Launch(const char16_t* command_line, const LaunchAccount& account, WaitMode mode) override {
@@ -239,24 +341,14 @@ class LinuxProcessLauncher : public ProcessLauncher {
       return outcome;
     }
     const int pidfd = pidfd_open(pid, 0);
-    if (mode == WaitClose) {
-      if (pidfd >= 0) return WaitForEnd(pidfd);
-      // Without a descriptor (none left) the wait cannot watch the stop.
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-          outcome.status = LaunchStatus::kWaitFailed;
-          return outcome;
-        }
-      }
-      outcome.status = LaunchStatus::kDone;
-      outcome.exit_code = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
-                                            : 128 + static_cast<uint32_t>(WTERMSIG(status));
-      return outcome;
-    }
+    if (mode == WaitClose) return pidfd >= 0 ? WaitForEnd(pidfd) : WaitForEndByPid(pid);
     // Nothing tells when a program is ready for input here: being started
     // is all WaitInputIdle can wait for.
-    if (pidfd >= 0) ReapWhenEnded(pidfd);
+    if (pidfd >= 0) {
+      ReapWhenEnded(pidfd);
+    } else {
+      ReapPidWhenEnded(pid);
+    }
     outcome.status = LaunchStatus::kDone;
     return outcome;
   }

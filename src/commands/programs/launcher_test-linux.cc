@@ -1,13 +1,18 @@
 // What the Linux launcher adds: signals, the pool's stop, reaping, and
 // programs started under another account.
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -90,6 +95,56 @@ TEST_F(LinuxLauncherTest, AProgramNobodyWaitsForIsReapedWhenItEnds) {
   WaitUntil([] { return Children().empty(); });
 }
 
+// Polls `done` for at most ten seconds; whether it came true.
+template <typename Condition>
+bool Eventually(Condition done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    SleepMs(10);
+  }
+  return true;
+}
+
+// While it lives, no descriptor can be opened in this process: the limit is
+// lowered and every free number below it taken.
+class NoDescriptorsLeft {
+ public:
+  NoDescriptorsLeft() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = 256;
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+  }
+  ~NoDescriptorsLeft() {
+    for (int fd : taken_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_;
+  std::vector<int> taken_;
+};
+
+TEST_F(LinuxLauncherTest, WithoutProcessDescriptorsProgramsAreStillWaitedForAndReaped) {
+  // Once first, before the descriptors run out: the checks of the
+  // sanitizer builds need one the first time they meet a type.
+  EXPECT_EQ(Run(u"exit 0", WaitClose).errorlevel, 0u);
+  uint32_t result = 0;
+  {
+    NoDescriptorsLeft none;
+    for (WaitMode mode : {WaitNone, WaitInputIdle, WaitNone}) {
+      EXPECT_EQ(Run(u"exit 4", mode).errorlevel, 0u);
+    }
+    const TaskContext waited = Run(u"exit 3", WaitClose);
+    EXPECT_EQ(waited.errorlevel, 0u);
+    result = waited.result;
+  }
+  EXPECT_EQ(result, 3u);
+  EXPECT_TRUE(Eventually([] { return Children().empty(); })) << Children().size() << " left";
+}
+
 TEST_F(LinuxLauncherTest, TheStopEndsTheWaitAndTheProgramRunsOn) {
   PoolObjects pool({}, 0);
   std::thread stopper([&] {
@@ -107,6 +162,11 @@ TEST_F(LinuxLauncherTest, TheStopEndsTheWaitAndTheProgramRunsOn) {
   ThePool.TerminateEvent->Reset();
 }
 
+Text ModulePath() {
+  const Text helper = HelperPath();
+  return helper.substr(0, helper.rfind(u'/') + 1) + u"halvo_test_pam.so";
+}
+
 class AccountTest : public LinuxLauncherTest {
  protected:
   void SetUp() override {
@@ -116,10 +176,12 @@ class AccountTest : public LinuxLauncherTest {
     SetPamConfigFolder((dir_.path() / "pam").string());
   }
   void TearDown() override { SetPamConfigFolder(""); }
-  void Allow(const char* module) {
+  void Allow(const std::string& module) {
     std::ofstream(dir_.path() / "pam" / "halvo") << "auth required " << module << "\naccount required "
                                                  << module << "\n";
   }
+  // The test module, with `arguments` (see its file).
+  std::string TestModule(const std::string& arguments) { return Utf16ToUtf8(ModulePath()) + " " + arguments; }
   std::string Identity() { return ReadBytes(dir_.path() / "identity"); }
 };
 
@@ -160,6 +222,93 @@ TEST_F(AccountTest, ARefusalOrAnUnknownUserStartsNothingAndLogsNoPassword) {
     EXPECT_EQ(entries.back(), u"can't execute " + line_ + u". ");
     EXPECT_FALSE(Exists("ran"));
   }
+}
+
+// A program gets nothing of the service beyond its standard input, output
+// and error, whatever the service holds: a descriptor without close-on-exec
+// (inherited, or opened by a library in another thread; for the account,
+// kept by a PAM module), a session and terminal, the service manager's
+// socket, ignored and blocked signals.
+TEST_F(LinuxLauncherTest, AProgramGetsNothingOfTheServiceButWhatIsDocumented) {
+  const int inherited = open("/dev/null", O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  const char* saved_notify = getenv("NOTIFY_SOCKET");
+  const std::string saved = saved_notify != nullptr ? saved_notify : "";
+  setenv("NOTIFY_SOCKET", "/run/no-such-socket", 1);
+  sigset_t stop_signals, saved_mask;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &saved_mask);
+  struct sigaction ignore = {}, saved_hup, saved_pipe;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &saved_hup);
+  sigaction(SIGPIPE, &ignore, &saved_pipe);
+
+  const std::string pam = (dir_.path() / "pam").string();
+  struct Case {
+    const char* name;
+    const char16_t* user;
+  } cases[] = {{"the service's account", nullptr}, {"another account", u"nobody"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.user != nullptr) {
+      if (geteuid() != 0) continue;  // starting a program as another user needs root
+      chmod(dir_.path().c_str(), 0777);  // the helper writes here as nobody
+      std::filesystem::create_directories(pam);
+      std::ofstream(dir_.path() / "kept") << "what a module holds";
+      std::ofstream(std::filesystem::path(pam) / "halvo")
+          << "auth required " << Utf16ToUtf8(ModulePath()) << " keep=" << (dir_.path() / "kept").string()
+          << "\naccount required " << Utf16ToUtf8(ModulePath()) << "\n";
+      SetPamConfigFolder(pam);
+    }
+    std::filesystem::remove(dir_.path() / "process");
+    const TaskContext context = Run(u"process " + Quoted(Path("process")), WaitClose, false, c.user, u"pw");
+    SetPamConfigFolder("");
+    EXPECT_EQ(context.errorlevel, 0u);
+    EXPECT_EQ(ReadBytes(dir_.path() / "process"),
+              "descriptors=\n"
+              "session=own\n"
+              "group=own\n"
+              "NOTIFY_SOCKET=unset\n"
+              "SigBlk:\t0000000000000000\n"
+              "SigIgn:\t0000000000000000\n");
+  }
+
+  sigaction(SIGPIPE, &saved_pipe, nullptr);
+  sigaction(SIGHUP, &saved_hup, nullptr);
+  pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+  if (saved_notify != nullptr) {
+    setenv("NOTIFY_SOCKET", saved.c_str(), 1);
+  } else {
+    unsetenv("NOTIFY_SOCKET");
+  }
+  close(inherited);
+}
+
+TEST_F(AccountTest, CredentialsAreEstablishedForTheUserBeforeTheSwitchAndDeletedAfter) {
+  const std::string record = (dir_.path() / "record").string();
+  Allow(TestModule("record=" + record));
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const TaskContext context = Run(u"exit 0", WaitClose, false, u"nobody", u"pw");
+  EXPECT_EQ(context.errorlevel, 0u);
+  // Established in the child: with the user's groups, still as root; deleted
+  // in the service.
+  const std::string lines = ReadBytes(record);
+  EXPECT_EQ(lines.substr(0, lines.find('\n') + 1),
+            "establish uid=0 groups=" + std::to_string(nobody->pw_gid) + "\n");
+  EXPECT_EQ(lines.substr(lines.find('\n') + 1, 13), "delete uid=0 ");
+}
+
+// A failed password asks for a delay; nobody types at a scheduled task, and
+// a delay under the process-wide PAM lock would hold every other launch.
+TEST_F(AccountTest, AWrongPasswordIsRefusedAtOnce) {
+  Allow(TestModule("delay"));
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(u"exit 0", WaitClose, false, u"nobody", u"wrong").errorlevel, 1u);
+  EXPECT_EQ(Run(u"exit 0", WaitClose, false, u"nobody", u"right").errorlevel, 0u);
+  // The module asks for 60 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ struct PamLibrary {
   int (*start_confdir)(const char*, const char*, const struct pam_conv*, const char*, pam_handle_t**) = nullptr;
   decltype(&pam_authenticate) authenticate = nullptr;
   decltype(&pam_acct_mgmt) acct_mgmt = nullptr;
+  decltype(&pam_setcred) setcred = nullptr;
+  decltype(&pam_set_item) set_item = nullptr;
   decltype(&pam_end) end = nullptr;
 };
 
-// PAM modules are not documented as safe to run on several threads at once:
-// one check at a time, for the whole process.
+// One transaction at a time, for the whole process.
 std::mutex& PamLock() {
   static std::mutex lock;
   return lock;
@@ -44,9 +45,11 @@ const PamLibrary* LoadPam() {
   library.start_confdir = reinterpret_cast<decltype(library.start_confdir)>(dlsym(handle, "pam_start_confdir"));
   library.authenticate = reinterpret_cast<decltype(library.authenticate)>(dlsym(handle, "pam_authenticate"));
   library.acct_mgmt = reinterpret_cast<decltype(library.acct_mgmt)>(dlsym(handle, "pam_acct_mgmt"));
+  library.setcred = reinterpret_cast<decltype(library.setcred)>(dlsym(handle, "pam_setcred"));
+  library.set_item = reinterpret_cast<decltype(library.set_item)>(dlsym(handle, "pam_set_item"));
   library.end = reinterpret_cast<decltype(library.end)>(dlsym(handle, "pam_end"));
   loaded = library.start != nullptr && library.authenticate != nullptr && library.acct_mgmt != nullptr &&
-           library.end != nullptr;
+           library.setcred != nullptr && library.set_item != nullptr && library.end != nullptr;
   return loaded ? &library : nullptr;
 }
 
@@ -81,10 +84,21 @@ int Converse(int count, const struct pam_message** messages, struct pam_response
   return PAM_SUCCESS;
 }
 
+// Takes the place of the library's own wait after a failed password: no
+// wait at all.
+void NoFailDelay(int, unsigned, void*) {}
+
+// The conversation once the password is gone: no module can ask for it later.
+int NobodyThere(int, const struct pam_message**, struct pam_response**, void*) { return PAM_CONV_ERR; }
+
 }  // namespace
 
-bool CheckAccountPassword(const std::string& user, const std::string& password) {
-  std::lock_guard<std::mutex> hold(PamLock());
+PamLogon::~PamLogon() {
+  if (handle_ != nullptr) LoadPam()->end(static_cast<pam_handle_t*>(handle_), PAM_SUCCESS);
+}
+
+bool PamLogon::Check(const std::string& user, const std::string& password) {
+  hold_ = std::unique_lock<std::mutex>(PamLock());
   const PamLibrary* pam = LoadPam();
   if (pam == nullptr) return false;
   const pam_conv conversation = {Converse, const_cast<std::string*>(&password)};
@@ -100,10 +114,27 @@ bool CheckAccountPassword(const std::string& user, const std::string& password) 
     if (handle != nullptr) pam->end(handle, status);
     return false;
   }
-  status = pam->authenticate(handle, PAM_SILENT);
+  void (*no_delay)(int, unsigned, void*) = NoFailDelay;
+  status = pam->set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(no_delay));
+  if (status == PAM_SUCCESS) status = pam->authenticate(handle, PAM_SILENT);
   if (status == PAM_SUCCESS) status = pam->acct_mgmt(handle, PAM_SILENT);
-  pam->end(handle, status);
-  return status == PAM_SUCCESS;
+  static const pam_conv kNobody = {NobodyThere, nullptr};
+  if (status == PAM_SUCCESS) status = pam->set_item(handle, PAM_CONV, &kNobody);
+  if (status != PAM_SUCCESS) {
+    pam->end(handle, status);
+    return false;
+  }
+  handle_ = handle;
+  return true;
+}
+
+bool PamLogon::EstablishCredentials() {
+  return handle_ != nullptr &&
+         LoadPam()->setcred(static_cast<pam_handle_t*>(handle_), PAM_ESTABLISH_CRED | PAM_SILENT) == PAM_SUCCESS;
+}
+
+void PamLogon::DeleteCredentials() {
+  if (handle_ != nullptr) LoadPam()->setcred(static_cast<pam_handle_t*>(handle_), PAM_DELETE_CRED | PAM_SILENT);
 }
 
 void SetPamConfigFolder(const std::string& folder) {

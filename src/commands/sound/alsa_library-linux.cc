@@ -30,6 +30,7 @@ bool Load(AlsaLibrary* alsa) {
       Resolve(library, "snd_pcm_writei", &alsa->pcm_writei) &&
       Resolve(library, "snd_pcm_recover", &alsa->pcm_recover) &&
       Resolve(library, "snd_pcm_drain", &alsa->pcm_drain) &&
+      Resolve(library, "snd_pcm_drop", &alsa->pcm_drop) &&
       Resolve(library, "snd_pcm_close", &alsa->pcm_close) &&
       Resolve(library, "snd_ctl_open_lconf", &alsa->ctl_open_lconf) &&
       Resolve(library, "snd_ctl_close", &alsa->ctl_close) &&

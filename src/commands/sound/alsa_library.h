@@ -16,6 +16,7 @@ struct AlsaLibrary {
   decltype(&snd_pcm_writei) pcm_writei;
   decltype(&snd_pcm_recover) pcm_recover;
   decltype(&snd_pcm_drain) pcm_drain;
+  decltype(&snd_pcm_drop) pcm_drop;
   decltype(&snd_pcm_close) pcm_close;
   decltype(&snd_ctl_open_lconf) ctl_open_lconf;
   decltype(&snd_ctl_close) ctl_close;

@@ -1,17 +1,26 @@
 // Tones, sound files and the master volume through ALSA's "default" device
 // and its simple mixer element "Master": with a sound server, the server's
 // default sink and that sink's volume.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "base/file.h"
 #include "base/sync.h"
+#include "base/text.h"
 #include "commands/sound/alsa_audio.h"
 #include "commands/sound/alsa_library.h"
 #include "commands/sound/audio.h"
+#include "commands/sound/audio_commands.h"
 #include "commands/sound/tone.h"
 #include "commands/sound/volume_scale.h"
 #include "commands/sound/wave_file.h"
@@ -21,8 +30,17 @@ namespace {
 
 constexpr char kDevice[] = "default";
 constexpr char kMasterElement[] = "Master";
+// A sound file plays in the background: a buffer this long rides out a busy
+// machine.
 constexpr unsigned kLatencyUs = 100000;
+// A tone holds its worker until it has been played, and a sound server
+// plays out what its sink buffers before a drain ends: a short buffer, asked
+// for, keeps the wait near the tone's own duration.
+constexpr unsigned kToneLatencyUs = 20000;
 constexpr size_t kChunkFrames = 2048;
+// How long a stop waits for the playing thread: it looks at the request
+// after each block, and a block fits in the device's buffer.
+constexpr uint32_t kStopWaitMs = 5000;
 
 // At most one sound file plays at a time, as on Windows.
 std::atomic<bool> sound_playing{false};
@@ -37,7 +55,7 @@ class PcmStream {
   PcmStream(const PcmStream&) = delete;
   PcmStream& operator=(const PcmStream&) = delete;
 
-  bool Open(unsigned channels, unsigned rate) {
+  bool Open(unsigned channels, unsigned rate, unsigned latency_us) {
     if (config_.tree() == nullptr) return false;
     if (alsa_.pcm_open_lconf(&pcm_, kDevice, SND_PCM_STREAM_PLAYBACK, 0, config_.tree()) < 0) {
       pcm_ = nullptr;
@@ -46,7 +64,7 @@ class PcmStream {
     channels_ = channels;
     // Resampling allowed: a file's rate need not be one the device has.
     return alsa_.pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate,
-                                1, kLatencyUs) >= 0;
+                                1, latency_us) >= 0;
   }
 
   bool Write(const int16_t* samples, size_t frames) {
@@ -65,6 +83,9 @@ class PcmStream {
   /// Returns once everything written has been played.
   bool Drain() { return alsa_.pcm_drain(pcm_) >= 0; }
 
+  /// Throws away what is written and not yet played.
+  void Drop() { alsa_.pcm_drop(pcm_); }
+
  private:
   const AlsaLibrary& alsa_;
   AlsaConfig config_;  // outlives the stream opened with it
@@ -72,27 +93,109 @@ class PcmStream {
   unsigned channels_ = 1;
 };
 
+// A sound file opened for playing: only a regular file, so that a FIFO or a
+// device cannot keep a worker waiting or feed it without end. A device is
+// not even opened (some act on an open); what is opened is opened without
+// blocking, since the open of a FIFO that replaced the file in between
+// would wait for a writer, and is looked at again.
+class SoundFile : public WaveSource {
+ public:
+  ~SoundFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Open(const char16_t* path) {
+    const std::string name = Utf16ToUtf8(path);
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  }
+  int64_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t got = pread(fd_, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return -1;
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return static_cast<int64_t>(done);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // A sound file on its way to the device, owned by the playing thread.
 struct Playback {
-  std::string bytes;
-  WaveSound sound;
+  SoundFile file;
+  WaveStream wave;
   std::unique_ptr<PcmStream> stream;
 };
+
+// Set by a playsound without a name; the playing thread stops at its next
+// block.
+std::atomic<bool> stop_requested{false};
+
+// Which sound plays: the count of sounds started, so that a stop waits for
+// the one it stopped and not for one started after it. The lock and the
+// condition are never destroyed: a playing thread may still use them while
+// the process ends.
+std::mutex& playing_lock = *new std::mutex;
+std::condition_variable& playing_changed = *new std::condition_variable;
+uint64_t sounds_started = 0;
+
+// Marks a sound as playing; false when one already plays.
+bool BeginSound() {
+  std::lock_guard<std::mutex> hold(playing_lock);
+  if (sound_playing.load(std::memory_order_relaxed)) return false;
+  sound_playing.store(true, std::memory_order_release);
+  stop_requested.store(false, std::memory_order_release);
+  ++sounds_started;
+  return true;
+}
+
+void EndSound() {
+  std::lock_guard<std::mutex> hold(playing_lock);
+  sound_playing.store(false, std::memory_order_release);
+  playing_changed.notify_all();
+}
 
 void PlayRoutine(void* arg) {
   {
     std::unique_ptr<Playback> playback(static_cast<Playback*>(arg));
-    const WaveSound& sound = playback->sound;
-    std::vector<int16_t> chunk(kChunkFrames * sound.channels);
+    std::vector<int16_t> chunk(kChunkFrames * playback->wave.sound().channels);
     bool ok = true;
-    for (size_t first = 0; ok && first < sound.frames; first += kChunkFrames) {
-      const size_t count = std::min(kChunkFrames, sound.frames - first);
-      DecodeFrames(sound, first, count, chunk.data());
+    bool stopped = false;
+    for (;;) {
+      if (stop_requested.load(std::memory_order_acquire)) {
+        stopped = true;
+        break;
+      }
+      const size_t count = playback->wave.ReadFrames(kChunkFrames, chunk.data());
+      if (count == 0) break;
       ok = playback->stream->Write(chunk.data(), count);
+      if (!ok) break;
     }
-    if (ok) playback->stream->Drain();
+    if (stopped) {
+      playback->stream->Drop();
+    } else if (ok) {
+      playback->stream->Drain();
+    }
   }
-  sound_playing.store(false, std::memory_order_release);
+  EndSound();
+}
+
+// Stops the sound that plays, if one does, and returns once its device is
+// closed; false when it did not end in time.
+bool StopSound() {
+  std::unique_lock<std::mutex> hold(playing_lock);
+  if (!sound_playing.load(std::memory_order_relaxed)) return true;
+  const uint64_t stopping = sounds_started;
+  stop_requested.store(true, std::memory_order_release);
+  return playing_changed.wait_for(hold, std::chrono::milliseconds(kStopWaitMs), [stopping] {
+    return !sound_playing.load(std::memory_order_relaxed) || sounds_started != stopping;
+  });
 }
 
 class AlsaMasterVolume : public MasterVolumeControl {
@@ -139,6 +242,11 @@ class AlsaMasterVolume : public MasterVolumeControl {
     return alsa_.selem_set_playback_volume_all(element_, VolumeToControl(value, min_, max_)) >= 0;
   }
 
+  uint32_t Steps() override {
+    const uint64_t range = static_cast<uint64_t>(max_) - static_cast<uint64_t>(min_);
+    return range < kMaxVolume ? static_cast<uint32_t>(range) : kMaxVolume;
+  }
+
  private:
   const AlsaLibrary& alsa_;
   AlsaConfig config_;
@@ -158,7 +266,7 @@ class AlsaAudio : public Audio {
     // A rate that can carry the tone; 48 kHz for every audible one.
     const uint32_t rate = frequency < 24000 ? 48000 : 96000;
     PcmStream stream(*alsa);
-    if (!stream.Open(1, rate)) return false;
+    if (!stream.Open(1, rate, kToneLatencyUs)) return false;
     const uint64_t total = uint64_t{rate} * duration_ms / 1000;
     std::vector<int16_t> chunk(kChunkFrames);
     for (uint64_t first = 0; first < total; first += kChunkFrames) {
@@ -169,25 +277,25 @@ class AlsaAudio : public Audio {
     return stream.Drain();
   }
 
-  // The file is read and checked, and the device opened, before this
-  // returns, so that what cannot play fails the command; only the playing
-  // itself goes on in the background.
+  // The file's header is read and checked, and the device opened, before
+  // this returns, so that what cannot play fails the command; only the
+  // playing itself goes on in the background, reading the file as it goes.
+  // No name stops the sound that plays, as on Windows.
   bool PlaySoundFile(const char16_t* path) override {
-    if (path == nullptr || path[0] == u'\0') return false;
+    if (path == nullptr || path[0] == u'\0') return StopSound();
     auto playback = std::make_unique<Playback>();
-    if (!File::ReadAll(path, &playback->bytes) || !ParseWave(playback->bytes, &playback->sound)) {
-      return false;
-    }
+    if (!playback->file.Open(path) || !playback->wave.Open(&playback->file)) return false;
     const AlsaLibrary* alsa = Alsa();
     if (alsa == nullptr) return false;
-    if (sound_playing.exchange(true, std::memory_order_acq_rel)) return false;
+    if (!BeginSound()) return false;
     playback->stream = std::make_unique<PcmStream>(*alsa);
     Thread thread;
     uint32_t id = 0;
-    if (!playback->stream->Open(playback->sound.channels, playback->sound.sample_rate) ||
+    const WaveSound& sound = playback->wave.sound();
+    if (!playback->stream->Open(sound.channels, sound.sample_rate, kLatencyUs) ||
         !thread.Start(PlayRoutine, playback.get(), &id)) {
       playback.reset();
-      sound_playing.store(false, std::memory_order_release);
+      EndSound();
       return false;
     }
     playback.release();  // the thread owns it now

@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "commands/sound/audio.h"
+#include "commands/sound/audio_commands.h"
 
 namespace tovrin {
 namespace {
@@ -12,10 +13,13 @@ namespace {
 // of this process, and play nothing when the file cannot be played.
 constexpr DWORD kPlayFlags = SND_FILENAME | SND_NOSTOP | SND_NODEFAULT | SND_ASYNC;
 static_assert(kPlayFlags == 0x20013);
+// No name stops the sound that plays. SND_NOSTOP would make the stop yield
+// to that very sound, and the call fail while one plays.
+constexpr DWORD kStopFlags = SND_NODEFAULT | SND_ASYNC;
 
 class WindowsMasterVolume : public MasterVolumeControl {
  public:
-  WindowsMasterVolume(HMIXER mixer, DWORD control_id) : mixer_(mixer) {
+  WindowsMasterVolume(HMIXER mixer, DWORD control_id, DWORD steps) : mixer_(mixer), steps_(steps) {
     details_.cbStruct = sizeof details_;
     details_.dwControlID = control_id;
     details_.cChannels = 1;  // one value for all channels
@@ -39,9 +43,13 @@ class WindowsMasterVolume : public MasterVolumeControl {
     return mixerSetControlDetails(Object(), &details_, MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
   }
 
+  // The control's positions, as it reports them; none or one tells nothing.
+  uint32_t Steps() override { return steps_ >= 2 && steps_ <= kMaxVolume ? steps_ - 1 : kMaxVolume; }
+
  private:
   HMIXEROBJ Object() const { return reinterpret_cast<HMIXEROBJ>(mixer_); }
   HMIXER mixer_;
+  DWORD steps_;
   MIXERCONTROLDETAILS details_{};
 };
 
@@ -52,6 +60,7 @@ class WindowsAudio : public Audio {
   }
 
   bool PlaySoundFile(const char16_t* path) override {
+    if (path == nullptr || path[0] == u'\0') return PlaySoundW(nullptr, nullptr, kStopFlags) != FALSE;
     return PlaySoundW(reinterpret_cast<const wchar_t*>(path), nullptr, kPlayFlags) != FALSE;
   }
 
@@ -81,7 +90,7 @@ class WindowsAudio : public Audio {
       mixerClose(mixer);
       return nullptr;
     }
-    return std::make_unique<WindowsMasterVolume>(mixer, control.dwControlID);
+    return std::make_unique<WindowsMasterVolume>(mixer, control.dwControlID, control.Metrics.cSteps);
   }
 };
 

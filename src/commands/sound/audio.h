@@ -17,6 +17,10 @@ class MasterVolumeControl {
   virtual bool Read(uint32_t& value) = 0;
   /// Sets every channel to `value` (0 to 65535); false when refused.
   virtual bool Write(uint32_t value) = 0;
+  /// The number of steps from silent to loudest: a hardware control may have
+  /// as few as 32, and a write then lands on the nearest. 65535 or more for
+  /// a control as fine as the volume scale, or one that does not tell.
+  virtual uint32_t Steps() = 0;
 };
 
 class Audio {

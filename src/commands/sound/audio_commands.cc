@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "commands/sound/audio.h"
+#include "commands/sound/volume_scale.h"
 
 namespace tovrin {
 namespace {
@@ -50,7 +51,12 @@ void ChangeVolume(TaskContext& context, int64_t change) {
   // Without a volume read there is nothing to add to: deriving one from a
   // guess could turn the sound up or silence it.
   if (!control->Read(current)) return;
-  const uint32_t wanted = ClampVolume(int64_t{current} + change);
+  uint32_t wanted = ClampVolume(int64_t{current} + change);
+  if (wanted == current) return;
+  // A coarse control would round a small change back to where it is: it
+  // moves by one of its own steps at least.
+  const uint32_t steps = control->Steps();
+  if (steps > 0 && steps < kMaxVolume) wanted = AtLeastOneStep(current, wanted, steps);
   if (wanted == current) return;
   if (control->Write(wanted)) context.errorlevel = 0;
 }

@@ -28,6 +28,45 @@ TEST(AudioCommands, VolumeCasesWriteOnlyWhatChanges) {
   }
 }
 
+// A hardware control of 32 steps, 2048 apart: a change smaller than half a
+// step would round back to where it is.
+TEST(AudioCommands, ACoarseControlMovesByAtLeastOneOfItsSteps) {
+  const struct {
+    const char* what;
+    uint32_t start;
+    int row;
+    int32_t amount;
+    uint32_t errorlevel;
+    uint32_t volume;
+  } cases[] = {
+      {"a small rise moves one step up", 20480, kKwUpVolume, 300, 0, 22528},
+      {"a small fall moves one step down", 20480, kKwDownVolume, 300, 0, 18432},
+      {"a negative upvolume moves down", 20480, kKwUpVolume, -1, 0, 18432},
+      {"a large rise lands on the nearest step", 20480, kKwUpVolume, 5000, 0, 24576},
+      {"a small rise from the step below the top", 63487, kKwUpVolume, 1, 0, 65535},
+      {"at the top nothing moves", 65535, kKwUpVolume, 300, 1, 65535},
+      {"at 0 nothing moves", 0, kKwDownVolume, 300, 1, 0},
+      {"a change of 0 still fails", 20480, kKwUpVolume, 0, 1, 20480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAudio audio;
+    audio.steps = 32;
+    audio.volume = c.start;
+    EXPECT_EQ(RunCommand(c.row, Word(c.amount)).errorlevel, c.errorlevel);
+    EXPECT_EQ(audio.volume, c.volume);
+    EXPECT_EQ(audio.writes, c.errorlevel == 0 ? 1 : 0);
+  }
+  // Small rises climb the whole range, and then fail.
+  FakeAudio audio;
+  audio.steps = 32;
+  for (int step = 1; step <= 32; ++step) {
+    ASSERT_EQ(RunCommand(kKwUpVolume, 300).errorlevel, 0u) << "step " << step;
+  }
+  EXPECT_EQ(audio.volume, 65535u);
+  EXPECT_EQ(RunCommand(kKwUpVolume, 300).errorlevel, 1u);
+}
+
 TEST(AudioCommands, VolumeCommandsFailWhenTheMixerFails) {
   struct Case {
     const char* what;

@@ -1,10 +1,15 @@
 // The audio commands against a real sound server: a private PulseAudio with
 // a null sink, reached through ALSA's "default" device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sync.h"
@@ -85,13 +90,73 @@ TEST_F(AlsaAudioTest, PlaySoundIsHeardAndASecondOneIsRefused) {
 
 TEST_F(AlsaAudioTest, UnplayableFilesFailAtOnce) {
   WriteBytes(dir_.path() / "notes.txt", "This is not a sound.\n");
-  const Text texts[] = {dir_.File("missing.wav"), dir_.File("notes.txt"), u""};
+  const Text texts[] = {dir_.File("missing.wav"), dir_.File("notes.txt"), dir_.File("")};
   for (const Text& text : texts) {
     SCOPED_TRACE(Utf16ToUtf8(text));
     EXPECT_EQ(RunCommand(kKwPlaySound, TextWord(text)).errorlevel, 1u);
     EXPECT_FALSE(AlsaSoundPlaying());
   }
-  EXPECT_EQ(RunCommand(kKwPlaySound, 0).errorlevel, 1u);
+}
+
+// An hour of silence: a sparse file, read as it plays.
+void WriteLongRecording(const std::filesystem::path& path) {
+  const uint32_t rate = 48000;
+  const uint32_t bytes = rate * 2 * 3600;
+  std::string header = ToneWave(440, 0, rate);
+  header.replace(40, 4, std::string{static_cast<char>(bytes), static_cast<char>(bytes >> 8),
+                                    static_cast<char>(bytes >> 16), static_cast<char>(bytes >> 24)});
+  WriteBytes(path, header);
+  std::filesystem::resize_file(path, header.size() + bytes);
+}
+
+TEST_F(AlsaAudioTest, ALongRecordingPlaysAndNoNameStopsIt) {
+  WriteLongRecording(dir_.path() / "hour.wav");
+  const Text hour = dir_.File("hour.wav");
+  const Text empty;
+  ASSERT_EQ(RunCommand(kKwPlaySound, TextWord(hour)).errorlevel, 0u);
+  EXPECT_TRUE(AlsaSoundPlaying());
+  for (const uintptr_t no_name : {TextWord(empty), uintptr_t{0}}) {
+    // The sound that plays ends before the command returns; with none
+    // playing there is nothing to stop, which is no failure either.
+    EXPECT_EQ(RunCommand(kKwPlaySound, no_name).errorlevel, 0u);
+    EXPECT_FALSE(AlsaSoundPlaying());
+  }
+  // The device is free for the next sound at once.
+  WriteBytes(dir_.path() / "tone.wav", ToneWave(660, 200, 22050));
+  EXPECT_EQ(RunCommand(kKwPlaySound, TextWord(dir_.File("tone.wav"))).errorlevel, 0u);
+}
+
+// Runs playsound on `path` on a thread of its own; whether it returned
+// within 20 s without anything written to a FIFO. A FIFO that still holds
+// the command is given a writer, so that the test ends either way.
+bool PlaySoundReturns(const std::string& path, uint32_t* errorlevel) {
+  const Text text = Utf8ToUtf16(path);
+  Event done(Event::Mode::kManualReset, false);
+  std::thread player([&] {
+    *errorlevel = RunCommand(kKwPlaySound, TextWord(text)).errorlevel;
+    done.Set();
+  });
+  const bool returned = done.Wait(20000) == WaitResult::kSignaled;
+  if (!returned) close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+  player.join();
+  return returned;
+}
+
+// What is not a regular file is refused before anything is read from it:
+// the endless /dev/zero once took all memory, and a FIFO with no writer
+// held its worker for ever.
+TEST(AlsaPlaySound, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  const std::string fifo = (dir.path() / "fifo.wav").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "folder.wav");
+  for (const std::string& path : {std::string("/dev/zero"), fifo, (dir.path() / "folder.wav").string()}) {
+    SCOPED_TRACE(path);
+    uint32_t errorlevel = 0;
+    EXPECT_TRUE(PlaySoundReturns(path, &errorlevel));
+    EXPECT_EQ(errorlevel, 1u);
+    EXPECT_FALSE(AlsaSoundPlaying());
+  }
 }
 
 TEST_F(AlsaAudioTest, BeepIsHeardAtItsFrequency) {

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "base/testing.h"
+#include "commands/sound/audio.h"
 #include "commands/sound/audio_testing.h"
 #include "commands/sound/master_volume.h"
 #include "config/keywords.h"
@@ -70,6 +72,38 @@ TEST(WineAudio, PlaySoundIsHeardAndASecondOneIsRefused) {
   EXPECT_EQ(RunCommand(kKwPlaySound, reinterpret_cast<uintptr_t>(path.c_str())).errorlevel, 0u);
   EXPECT_EQ(RunCommand(kKwPlaySound, reinterpret_cast<uintptr_t>(path.c_str())).errorlevel, 1u);
   EXPECT_NEAR(WaitForTone(monitor, before), 660, 660 * 0.02);
+}
+
+// The smallest change moves the mixer, whatever steps its control reports.
+TEST(WineAudio, TheSmallestChangeMovesTheMixer) {
+  if (!SoundServerIs("pulse")) GTEST_SKIP() << "needs tests/audio-win32.sh";
+  {
+    const std::unique_ptr<MasterVolumeControl> control = OpenMasterVolume();
+    ASSERT_NE(control, nullptr);
+    RecordProperty("steps", static_cast<int>(control->Steps()));
+    EXPECT_GE(control->Steps(), 1u);
+  }
+  ASSERT_EQ(RunCommand(kKwSetVolume, 30000).errorlevel, 0u);
+  EXPECT_EQ(RunCommand(kKwUpVolume, 1).errorlevel, 0u);
+  const uint32_t raised = Volume();
+  EXPECT_GT(raised, 30000u);
+  EXPECT_EQ(RunCommand(kKwDownVolume, 1).errorlevel, 0u);
+  EXPECT_LT(Volume(), raised);
+}
+
+// No name stops the sound of the service that plays: the next one is not
+// refused.
+TEST(WineAudio, NoNameStopsTheSoundThatPlays) {
+  if (!SoundServerIs("pulse")) GTEST_SKIP() << "needs tests/audio-win32.sh";
+  TempDir dir;
+  WriteBytes(dir.path() / "long.wav", ToneWave(330, 10000, 8000));
+  const Text path = dir.File("long.wav");
+  const uintptr_t word = reinterpret_cast<uintptr_t>(path.c_str());
+  ASSERT_EQ(RunCommand(kKwPlaySound, word).errorlevel, 0u);
+  ASSERT_EQ(RunCommand(kKwPlaySound, word).errorlevel, 1u) << "it still plays";
+  EXPECT_EQ(RunCommand(kKwPlaySound, 0).errorlevel, 0u);
+  EXPECT_EQ(RunCommand(kKwPlaySound, word).errorlevel, 0u) << "the first was stopped";
+  EXPECT_EQ(RunCommand(kKwPlaySound, 0).errorlevel, 0u);
 }
 
 TEST(WineNoSoundServer, VolumeCommandsFailAndTheLogShowsNoVolume) {

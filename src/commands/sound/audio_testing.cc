@@ -6,6 +6,7 @@
 #include "base/sync.h"
 #include "base/testing.h"
 #include "commands/command_table.h"
+#include "commands/sound/volume_scale.h"
 #include "config/keywords.h"
 
 namespace tovrin::testing {
@@ -23,9 +24,10 @@ class FakeControl : public MasterVolumeControl {
   bool Write(uint32_t value) override {
     ++audio_.writes;
     if (!audio_.write_ok) return false;
-    audio_.volume = value;
+    audio_.volume = VolumeFromControl(VolumeToControl(value, 0, audio_.steps), 0, audio_.steps);
     return true;
   }
+  uint32_t Steps() override { return audio_.steps; }
 
  private:
   FakeAudio& audio_;

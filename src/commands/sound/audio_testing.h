@@ -35,6 +35,9 @@ class FakeAudio : public Audio {
   bool write_ok = true;
   bool sound_ok = true;
   uint32_t volume = 0;
+  // The control's steps: fewer than 65535 make it coarse, and a write lands
+  // on the nearest step, as on a hardware control.
+  uint32_t steps = 65535;
   // What was asked of it.
   int writes = 0;
   int open_controls = 0;  // opened and not yet closed

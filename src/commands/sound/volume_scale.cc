@@ -25,4 +25,14 @@ uint32_t VolumeFromControl(int64_t raw, int64_t min, int64_t max) {
   return static_cast<uint32_t>((2 * offset * kMaxVolume + range) / (2 * range));
 }
 
+uint32_t AtLeastOneStep(uint32_t current, uint32_t wanted, uint32_t steps) {
+  const int64_t from = VolumeToControl(current, 0, steps);
+  int64_t to = VolumeToControl(wanted, 0, steps);
+  if (to != from) return wanted;
+  to += wanted > current ? 1 : -1;
+  if (to < 0) to = 0;
+  if (to > int64_t{steps}) to = steps;
+  return VolumeFromControl(to, 0, steps);
+}
+
 }  // namespace tovrin

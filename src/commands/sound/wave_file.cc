@@ -1,5 +1,6 @@
 #include "commands/sound/wave_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tovrin {
@@ -104,35 +105,99 @@ int16_t DecodeSample(const WaveSound& sound, const unsigned char* p) {
 
 }  // namespace
 
-bool ParseWave(std::string_view bytes, WaveSound* sound) {
-  const auto* file = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t size = bytes.size();
-  if (size < 12 || std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0) {
+namespace {
+
+// The bytes of a file kept in memory.
+class MemorySource : public WaveSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  int64_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+    if (offset >= bytes_.size()) return 0;
+    const size_t count = std::min<uint64_t>(size, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, count);
+    return static_cast<int64_t>(count);
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// The most of a format chunk that is looked at: the extensible format's 40
+// bytes and room to spare.
+constexpr size_t kMaxFormatBytes = 64;
+
+// Walks the chunks of the file from its start up to its data chunk; on
+// success `sound` has the format, and the data begins at `data_offset` with
+// `data_bytes` as declared.
+bool ReadHeader(WaveSource& source, WaveSound* sound, uint64_t* data_offset, uint64_t* data_bytes) {
+  unsigned char header[12];
+  if (source.ReadAt(0, header, sizeof header) != sizeof header || std::memcmp(header, "RIFF", 4) != 0 ||
+      std::memcmp(header + 8, "WAVE", 4) != 0) {
     return false;
   }
   WaveSound parsed;
   bool have_format = false;
-  size_t at = 12;
-  while (size - at >= 8) {
-    const unsigned char* chunk = file + at;
-    const size_t declared = Read32(chunk + 4);
-    const size_t body = at + 8;
-    // A file cut short keeps what it holds of its last chunk.
-    const size_t length = declared < size - body ? declared : size - body;
+  uint64_t at = 12;
+  for (;;) {
+    unsigned char chunk[8];
+    if (source.ReadAt(at, chunk, sizeof chunk) != sizeof chunk) return false;
+    const uint64_t declared = Read32(chunk + 4);
+    const uint64_t body = at + 8;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (!ParseFormat(file + body, length, &parsed)) return false;
+      unsigned char format[kMaxFormatBytes];
+      // A file cut short keeps what it holds of its format.
+      const int64_t got = source.ReadAt(body, format, std::min<uint64_t>(declared, sizeof format));
+      if (got < 0 || !ParseFormat(format, static_cast<size_t>(got), &parsed)) return false;
       have_format = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!have_format) return false;
-      parsed.data = file + body;
-      parsed.frames = length / parsed.frame_bytes;
       *sound = parsed;
+      *data_offset = body;
+      *data_bytes = declared;
       return true;
     }
-    if (declared >= size - body) break;
     at = body + declared + (declared & 1);  // chunks are padded to even sizes
   }
-  return false;
+}
+
+}  // namespace
+
+bool WaveStream::Open(WaveSource* source) {
+  source_ = source;
+  if (!ReadHeader(*source, &sound_, &next_, &remaining_)) return false;
+  sound_.frames = static_cast<size_t>(remaining_ / sound_.frame_bytes);
+  // Whole frames only, so that no frame is split between two reads.
+  buffer_.resize(kBlockBytes / sound_.frame_bytes * sound_.frame_bytes);
+  return true;
+}
+
+size_t WaveStream::ReadFrames(size_t count, int16_t* out) {
+  const uint64_t wanted = std::min<uint64_t>({count * sound_.frame_bytes, buffer_.size(),
+                                               remaining_ / sound_.frame_bytes * sound_.frame_bytes});
+  if (wanted == 0) return 0;
+  const int64_t got = source_->ReadAt(next_, buffer_.data(), static_cast<size_t>(wanted));
+  if (got <= 0) return 0;
+  const size_t frames = static_cast<size_t>(got) / sound_.frame_bytes;
+  WaveSound block = sound_;
+  block.data = reinterpret_cast<const unsigned char*>(buffer_.data());
+  DecodeFrames(block, 0, frames, out);
+  next_ += frames * sound_.frame_bytes;
+  remaining_ -= frames * sound_.frame_bytes;
+  return frames;
+}
+
+bool ParseWave(std::string_view bytes, WaveSound* sound) {
+  MemorySource source(bytes);
+  WaveSound parsed;
+  uint64_t offset = 0;
+  uint64_t declared = 0;
+  if (!ReadHeader(source, &parsed, &offset, &declared)) return false;
+  // A file cut short keeps what it holds of its data.
+  const uint64_t length = std::min<uint64_t>(declared, bytes.size() - offset);
+  parsed.data = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+  parsed.frames = static_cast<size_t>(length / parsed.frame_bytes);
+  *sound = parsed;
+  return true;
 }
 
 void DecodeFrames(const WaveSound& sound, size_t first, size_t count, int16_t* out) {

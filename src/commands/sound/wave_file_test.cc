@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,95 @@ TEST(WaveFile, RefusesWhatItCannotPlay) {
     WaveSound sound;
     EXPECT_FALSE(ParseWave(c.bytes, &sound));
   }
+}
+
+// A long recording that exists only as it is read: the header of a 16-bit
+// stereo file and then samples that tell their own position. Keeps the
+// largest read it was asked for.
+class LongRecording : public WaveSource {
+ public:
+  explicit LongRecording(uint32_t frames) : frames_(frames) {
+    header_ = Riff(Chunk("LIST", "odd") + Chunk("fmt ", Format(1, 2, 48000, 2, 16)));
+    header_ += "data" + Le(frames * 4, 4);
+    // The declared size of the RIFF chunk is of no concern to the reader.
+  }
+  int64_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+    largest_read = std::max(largest_read, size);
+    auto* out = static_cast<unsigned char*>(buffer);
+    const uint64_t end = header_.size() + uint64_t{frames_} * 4;
+    size_t count = 0;
+    for (; count < size && offset + count < end; ++count) out[count] = Byte(offset + count);
+    return static_cast<int64_t>(count);
+  }
+  unsigned char Byte(uint64_t at) const {
+    if (at < header_.size()) return static_cast<unsigned char>(header_[at]);
+    const uint64_t sample = (at - header_.size()) / 2;
+    const uint16_t value = static_cast<uint16_t>(sample * 7);
+    return static_cast<unsigned char>((at - header_.size()) % 2 == 0 ? value : value >> 8);
+  }
+  size_t largest_read = 0;
+
+ private:
+  uint32_t frames_;
+  std::string header_;
+};
+
+TEST(WaveStream, PlaysALongRecordingThroughOneSmallBuffer) {
+  const uint32_t frames = 48000 * 60 * 2;  // two minutes, 23 MB
+  LongRecording recording(frames);
+  WaveStream stream;
+  ASSERT_TRUE(stream.Open(&recording));
+  EXPECT_LE(recording.largest_read, 64u) << "the header is read in small pieces";
+  EXPECT_EQ(stream.sound().channels, 2u);
+  EXPECT_EQ(stream.sound().frames, frames);
+  EXPECT_LE(stream.buffer_size(), WaveStream::kBlockBytes);
+  // Asked for more than a block at a time, and for odd counts.
+  std::vector<int16_t> out(2 * 10000);
+  uint64_t sample = 0;
+  size_t asked = 10000;
+  bool in_order = true;
+  for (size_t got; (got = stream.ReadFrames(asked, out.data())) > 0; asked = asked == 10000 ? 333 : 10000) {
+    EXPECT_LE(got, asked);
+    for (size_t i = 0; i < 2 * got && in_order; ++i, ++sample) {
+      in_order = out[i] == static_cast<int16_t>(static_cast<uint16_t>(sample * 7));
+    }
+  }
+  EXPECT_TRUE(in_order) << "sample " << sample;
+  EXPECT_EQ(sample, 2 * uint64_t{frames}) << "every frame, once";
+  EXPECT_LE(recording.largest_read, WaveStream::kBlockBytes);
+  EXPECT_LE(stream.buffer_size(), WaveStream::kBlockBytes);
+}
+
+TEST(WaveStream, ReadsWholeFramesOfAnySizeAndStopsAtTheEndOfTheFile) {
+  // 24-bit samples in three channels: a frame of 9 bytes does not divide
+  // the block. The data chunk claims more than the file holds.
+  std::string data;
+  std::vector<int16_t> expected;
+  for (uint32_t i = 0; i < 5000 * 3; ++i) {
+    data += Le(i << 8, 3);
+    expected.push_back(static_cast<int16_t>(i));
+  }
+  const std::string bytes = Riff(Chunk("fmt ", Format(1, 3, 8000, 3, 24)) + "data" + Le(1 << 30, 4) + data + "x");
+  class Bytes : public WaveSource {
+   public:
+    explicit Bytes(const std::string& bytes) : bytes_(bytes) {}
+    int64_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+      if (offset >= bytes_.size()) return 0;
+      const size_t count = std::min<uint64_t>(size, bytes_.size() - offset);
+      std::memcpy(buffer, bytes_.data() + offset, count);
+      return static_cast<int64_t>(count);
+    }
+
+   private:
+    const std::string& bytes_;
+  } source(bytes);
+  WaveStream stream;
+  ASSERT_TRUE(stream.Open(&source));
+  EXPECT_EQ(stream.buffer_size() % 9, 0u);
+  std::vector<int16_t> got;
+  std::vector<int16_t> out(3 * 4096);
+  for (size_t n; (n = stream.ReadFrames(4096, out.data())) > 0;) got.insert(got.end(), out.begin(), out.begin() + 3 * n);
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

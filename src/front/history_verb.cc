@@ -1,0 +1,73 @@
+#include <algorithm>
+
+#include "front/run_table.h"
+#include "front/runs_path.h"
+#include "front/standard_output.h"
+#include "front/status_verb.h"
+#include "history/run_history_reader.h"
+
+namespace tovrin {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--json]\n";
+
+constexpr uint32_t kDefaultLast = 20;
+
+std::vector<std::string> Cells(const RunRecord& record) {
+  const bool ran = record.outcome != RunOutcome::kNotStarted;
+  return {LocalTimeText(record.due, true),
+          record.on_start() ? "onstart" : std::to_string(record.job),
+          record.task,
+          DurationText(record.start - record.due),
+          ran ? DurationText(record.end - record.start) : "",
+          std::string(OutcomeText(record.outcome)),
+          record.has_status ? std::to_string(record.errorlevel) : "",
+          record.has_status ? std::to_string(record.result) : ""};
+}
+
+}  // namespace
+
+int RunHistoryVerb(const std::vector<Text>& arguments) {
+  RunVerbOptions options;
+  Text bad;
+  if (!ParseRunVerbOptions(arguments, kAcceptsTask | kAcceptsLast, &options, &bad)) {
+    WriteStandardError("halvo history: bad option '" + Utf16ToUtf8(bad) + "'\n");
+    WriteStandardError(kUsage);
+    return kRunVerbBadOption;
+  }
+  if (!options.runs_path) options.runs_path = DefaultRunsPath();
+  if (!options.runs_path) return kRunVerbNoPath;
+
+  const RunHistoryContents history = ReadRunHistory(*options.runs_path);
+  const std::string path = Utf16ToUtf8(*options.runs_path);
+  if (history.unreadable) WriteStandardError("halvo history: " + path + " cannot be read\n");
+  if (history.skipped != 0) {
+    WriteStandardError("halvo history: " + std::to_string(history.skipped) + " lines of " + path +
+                       " skipped, not records\n");
+  }
+  std::vector<const RunRecord*> chosen;
+  const std::string task = options.task ? Utf16ToUtf8(*options.task) : std::string();
+  for (const RunRecord& record : history.records) {
+    if (!options.task || record.task == task) chosen.push_back(&record);
+  }
+  const uint32_t last = options.last.value_or(kDefaultLast);
+  if (last != 0 && chosen.size() > last) chosen.erase(chosen.begin(), chosen.end() - last);
+
+  std::string out;
+  if (options.json) {
+    // The records as the file holds them, one a line.
+    for (const RunRecord* record : chosen) out += EncodeRunRecord(*record);
+  } else if (!history.found) {
+    out = "no history at " + path + "\n";
+  } else {
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"DUE", "JOB", "TASK", "LATE", "TOOK", "OUTCOME", "ERRORLEVEL", "RESULT"});
+    for (const RunRecord* record : chosen) rows.push_back(Cells(*record));
+    out = AlignedTable(rows);
+  }
+  WriteStandardOutput(out);
+  return history.unreadable ? kRunVerbUnreadable : kRunVerbDone;
+}
+
+}  // namespace tovrin

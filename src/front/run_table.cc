@@ -1,0 +1,128 @@
+#include "front/run_table.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "base/local_time.h"
+#include "config/lower_case.h"
+
+namespace tovrin {
+namespace {
+
+bool StartsWith(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool ParseCount(TextView value, uint32_t* out) {
+  if (value.empty() || value.size() > 9) return false;
+  uint32_t count = 0;
+  for (const char16_t c : value) {
+    if (c < u'0' || c > u'9') return false;
+    count = count * 10 + (c - u'0');
+  }
+  *out = count;
+  return true;
+}
+
+bool SetOnce(std::optional<Text>* field, TextView value) {
+  if (*field) return false;
+  *field = Text(value);
+  return true;
+}
+
+size_t Characters(const std::string& utf8) {
+  size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, RunVerbOptions* options,
+                         Text* bad) {
+  for (const Text& argument : arguments) {
+    const TextView arg = argument;
+    bool ok = false;
+    if (arg == u"--json") {
+      ok = !options->json;
+      options->json = true;
+    } else if (StartsWith(arg, u"--runs-file=")) {
+      ok = SetOnce(&options->runs_path, arg.substr(12));
+    } else if ((accepted & kAcceptsConf) != 0 && StartsWith(arg, u"--conf-file=")) {
+      ok = SetOnce(&options->conf_path, arg.substr(12));
+    } else if ((accepted & kAcceptsTask) != 0 && StartsWith(arg, u"--task=")) {
+      Text name(arg.substr(7));
+      // Task names are kept in lower case, as the reader stores them.
+      LowerCase(name.data(), name.size());
+      ok = !name.empty() && SetOnce(&options->task, name);
+    } else if ((accepted & kAcceptsLast) != 0 && StartsWith(arg, u"--last=")) {
+      uint32_t count = 0;
+      ok = !options->last && ParseCount(arg.substr(7), &count);
+      if (ok) options->last = count;
+    } else if (StartsWith(arg, u"-r")) {
+      ok = SetOnce(&options->runs_path, arg.substr(2));
+    } else if ((accepted & kAcceptsConf) != 0 && StartsWith(arg, u"-c")) {
+      ok = SetOnce(&options->conf_path, arg.substr(2));
+    }
+    if (!ok) {
+      *bad = argument;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string LocalTimeText(FileTime utc, bool milliseconds) {
+  SystemTime t;
+  if (utc == 0 || !UtcToLocal(utc, &t)) return "";
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", unsigned{t.year}, unsigned{t.month},
+                unsigned{t.day}, unsigned{t.hour}, unsigned{t.minute}, unsigned{t.second});
+  std::string out = text;
+  if (milliseconds) {
+    std::snprintf(text, sizeof text, ".%03u", unsigned{t.milliseconds});
+    out += text;
+  }
+  return out;
+}
+
+std::string DurationText(FileTime ticks) {
+  std::string sign;
+  if (ticks < 0) {
+    sign = "-";
+    ticks = -ticks;
+  }
+  const int64_t ms = ticks / 10'000;
+  const int64_t s = ms / 1000;
+  char text[48];
+  if (s < 60) {
+    std::snprintf(text, sizeof text, "%" PRId64 ".%03" PRId64 "s", s, ms % 1000);
+  } else if (s < 3600) {
+    std::snprintf(text, sizeof text, "%" PRId64 "m%02" PRId64 "s", s / 60, s % 60);
+  } else if (s < 86400) {
+    std::snprintf(text, sizeof text, "%" PRId64 "h%02" PRId64 "m%02" PRId64 "s", s / 3600, s / 60 % 60, s % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%" PRId64 "d%02" PRId64 "h", s / 86400, s / 3600 % 24);
+  }
+  return sign + text;
+}
+
+std::string AlignedTable(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<size_t> widths;
+  for (const auto& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 0);
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Characters(row[c]));
+  }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line.append(widths[c] - Characters(row[c]) + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace tovrin

@@ -1,0 +1,45 @@
+// What the status and history verbs share: their options, reading the
+// history with a note of what was skipped, and the text forms of times
+// and durations for a terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "base/time.h"
+#include "history/run_record.h"
+
+namespace tovrin {
+
+/// The options of "status" and "history"; which ones a verb takes is its own.
+struct RunVerbOptions {
+  std::optional<Text> conf_path;   // -cPATH / --conf-file=PATH
+  std::optional<Text> runs_path;   // -rPATH / --runs-file=PATH
+  std::optional<Text> task;        // --task=NAME, lower case
+  std::optional<uint32_t> last;    // --last=N
+  bool json = false;               // --json
+};
+
+inline constexpr unsigned kAcceptsConf = 1, kAcceptsTask = 2, kAcceptsLast = 4;
+
+/// Fills `options` from `arguments`; -r and --json are always accepted, the
+/// rest as `accepted` says. False when one is unknown, bad or given twice
+/// (`*bad` receives it).
+bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, RunVerbOptions* options,
+                         Text* bad);
+
+/// A local time for a terminal: "2026-12-17 03:00:00", with ".mmm" when
+/// `milliseconds`; "" for 0.
+std::string LocalTimeText(FileTime utc, bool milliseconds = false);
+
+/// A duration for a terminal: "0.012s", "59.999s", "2m03s", "5h02m03s",
+/// "3d04h"; a negative one with "-".
+std::string DurationText(FileTime ticks);
+
+/// Rows of cells printed as columns two spaces apart, padded to the widest
+/// cell (counted in characters); the last column is not padded.
+std::string AlignedTable(const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace tovrin

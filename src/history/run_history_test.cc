@@ -1,0 +1,106 @@
+#include "history/run_history.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/testing.h"
+#include "log/log.h"
+#include "history/run_history_reader.h"
+
+namespace tovrin {
+namespace {
+
+using testing::TempDir;
+
+RunRecord Record(uint32_t job, const std::string& task) {
+  RunRecord r;
+  r.job = job;
+  r.task = task;
+  r.schedule = job != 0 ? "start none period 60 cron none" : "";
+  r.due = r.start = r.end = 134'000'000'000'000'000;
+  return r;
+}
+
+std::string Name(const Text& path) { return Utf16ToUtf8(path); }
+
+TEST(RunHistoryTest, RecordsFromManyThreadsEachLandWholeOnALine) {
+  TempDir dir;
+  const Text path = dir.File("runs.jsonl");
+  OpenRunHistory(path, {"start none period 60 cron none"});
+  EXPECT_EQ(RunHistorySchedule(0), "start none period 60 cron none");
+  EXPECT_EQ(RunHistorySchedule(1), "");
+  constexpr int kThreads = 8, kEach = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) AppendRunRecord(Record(1, "task" + std::to_string(t)));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  CloseRunHistory();
+  AppendRunRecord(Record(1, "after"));  // no history kept any more: nothing
+
+  const RunHistoryContents contents = ReadRunHistory(path);
+  EXPECT_TRUE(contents.found);
+  EXPECT_EQ(contents.skipped, 0u);
+  ASSERT_EQ(contents.records.size(), size_t{kThreads * kEach});
+  std::map<std::string, int> per_task;
+  for (const RunRecord& r : contents.records) ++per_task[r.task];
+  EXPECT_EQ(per_task.size(), size_t{kThreads});
+  for (const auto& [task, count] : per_task) EXPECT_EQ(count, kEach) << task;
+}
+
+TEST(RunHistoryTest, PastItsLimitTheFileIsRotatedOnceAndTheOldestRecordsGo) {
+  TempDir dir;
+  const Text path = dir.File("runs.jsonl");
+  // An older rotated file goes when the next rotation comes.
+  testing::WriteBytes(Name(RotatedHistoryPath(path)), "old\n");
+  OpenRunHistory(path, {});
+  const std::string long_name(2000, 'x');
+  const size_t line = EncodeRunRecord(Record(0, long_name)).size();
+  const size_t per_file = kRunHistoryLimit / line;
+  const size_t total = per_file * 2 + 10;  // two rotations
+  for (size_t i = 0; i < total; ++i) AppendRunRecord(Record(0, long_name));
+  CloseRunHistory();
+
+  const std::string current = testing::ReadBytes(Name(path));
+  const std::string rotated = testing::ReadBytes(Name(RotatedHistoryPath(path)));
+  EXPECT_LE(current.size(), kRunHistoryLimit);
+  EXPECT_LE(rotated.size(), kRunHistoryLimit);
+  EXPECT_EQ(rotated.size(), per_file * line);
+  EXPECT_EQ(current.size(), 10 * line);
+  const RunHistoryContents contents = ReadRunHistory(path);
+  EXPECT_EQ(contents.skipped, 0u);  // "old" went with the first rotation
+  EXPECT_EQ(contents.records.size(), per_file + 10);
+}
+
+// The log's entries, whole, as they would reach the file.
+class EntryList : public LogSink {
+ public:
+  void Write(const char16_t* units, size_t count) override { current_.append(units, count); }
+  void EndEntry() override { entries.push_back(std::move(current_)); current_.clear(); }
+  std::vector<Text> entries;
+
+ private:
+  Text current_;
+};
+
+TEST(RunHistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndRecordsAreDropped) {
+  EntryList log;
+  OpenLogToSink(&log);
+  TempDir dir;
+  // A folder where the file should be: no open can succeed.
+  std::filesystem::create_directories(dir.path() / "runs.jsonl");
+  const Text path = dir.File("runs.jsonl");
+  OpenRunHistory(path, {});
+  for (int i = 0; i < 3; ++i) AppendRunRecord(Record(0, "t"));
+  CloseRunHistory();
+  OpenLogToSink(nullptr);
+  ASSERT_EQ(log.entries.size(), 1u);
+  const Text expected = u"run history '" + path + u"' could not be written";
+  EXPECT_EQ(log.entries[0].substr(log.entries[0].size() - expected.size()), expected);
+}
+
+}  // namespace
+}  // namespace tovrin

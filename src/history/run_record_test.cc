@@ -1,0 +1,141 @@
+#include "history/run_record.h"
+
+#include <gtest/gtest.h>
+
+namespace tovrin {
+namespace {
+
+FileTime At(int year, int month, int day, int hour, int minute, int second, int ms) {
+  SystemTime t = CalendarTime(year, month, day, hour, minute, second);
+  t.milliseconds = static_cast<uint16_t>(ms);
+  FileTime out = 0;
+  EXPECT_TRUE(SystemTimeToFileTime(t, &out));
+  return out;
+}
+
+RunRecord JobRecord() {
+  RunRecord r;
+  r.job = 3;
+  r.task = "backup";
+  r.schedule = "start none period none cron 0 3 * * *";
+  r.due = At(2026, 12, 17, 3, 0, 0, 0);
+  r.start = At(2026, 12, 17, 3, 0, 0, 12);
+  r.end = At(2026, 12, 17, 3, 0, 1, 250);
+  r.errorlevel = 1;
+  r.result = 4294967295u;
+  return r;
+}
+
+void ExpectSame(const RunRecord& a, const RunRecord& b) {
+  EXPECT_EQ(a.job, b.job);
+  EXPECT_EQ(a.task, b.task);
+  EXPECT_EQ(a.schedule, b.schedule);
+  EXPECT_EQ(a.due, b.due);
+  EXPECT_EQ(a.start, b.start);
+  EXPECT_EQ(a.end, b.end);
+  EXPECT_EQ(a.outcome, b.outcome);
+  EXPECT_EQ(a.errorlevel, b.errorlevel);
+  EXPECT_EQ(a.result, b.result);
+  EXPECT_EQ(a.has_status, b.has_status);
+}
+
+TEST(RunRecordTest, AJobRunIsOneLineWithItsFieldsInAFixedOrder) {
+  EXPECT_EQ(EncodeRunRecord(JobRecord()),
+            "{\"kind\":\"job\",\"job\":3,\"task\":\"backup\","
+            "\"schedule\":\"start none period none cron 0 3 * * *\","
+            "\"due\":\"2026-12-17T03:00:00.000Z\",\"start\":\"2026-12-17T03:00:00.012Z\","
+            "\"end\":\"2026-12-17T03:00:01.250Z\",\"outcome\":\"ended\",\"errorlevel\":1,"
+            "\"result\":4294967295}\n");
+}
+
+TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
+  RunRecord terminated = JobRecord();
+  terminated.outcome = RunOutcome::kTerminated;
+  RunRecord not_started = JobRecord();
+  not_started.outcome = RunOutcome::kNotStarted;
+  not_started.errorlevel = not_started.result = 0;  // written as null
+  not_started.has_status = false;
+  RunRecord given_up = terminated;  // a stop gave up on it while busy
+  given_up.errorlevel = given_up.result = 0;
+  given_up.has_status = false;
+  RunRecord on_start = JobRecord();
+  on_start.job = 0;
+  on_start.schedule.clear();
+  on_start.task = "d\xC3\xA9marrage \"quoted\" \\ \t";  // UTF-8 and characters JSON escapes
+  for (const RunRecord& record : {JobRecord(), terminated, not_started, given_up, on_start}) {
+    const std::string line = EncodeRunRecord(record);
+    ASSERT_EQ(line.find('\n'), line.size() - 1);
+    RunRecord back;
+    ASSERT_TRUE(DecodeRunRecord(std::string_view(line).substr(0, line.size() - 1), &back)) << line;
+    ExpectSame(back, record);
+  }
+  EXPECT_NE(EncodeRunRecord(not_started).find("\"errorlevel\":null,\"result\":null"), std::string::npos);
+  EXPECT_NE(EncodeRunRecord(given_up).find("\"outcome\":\"terminated\",\"errorlevel\":null,\"result\":null"),
+            std::string::npos);
+  EXPECT_EQ(EncodeRunRecord(on_start).find("\"job\""), std::string::npos);
+  EXPECT_NE(EncodeRunRecord(on_start).find("\"kind\":\"on start\""), std::string::npos);
+}
+
+TEST(RunRecordTest, ANameThatIsNotUtf8IsWrittenWithAReplacementNotRefused) {
+  RunRecord record = JobRecord();
+  record.task = "a\xFFz";
+  const std::string line = EncodeRunRecord(record);
+  RunRecord back;
+  ASSERT_TRUE(DecodeRunRecord(line, &back));
+  EXPECT_EQ(back.task, "a\xEF\xBF\xBDz");
+}
+
+TEST(RunRecordTest, LinesThatAreNotRecordsAreRefused) {
+  std::string good = EncodeRunRecord(JobRecord());
+  good.pop_back();
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string line = good;
+    line.replace(line.find(from), from.size(), to);
+    return line;
+  };
+  const std::string bad[] = {
+      "",
+      "not json",
+      "[1,2]",
+      "\"text\"",
+      good.substr(0, good.size() / 2),  // cut short by a crash
+      replaced("\"kind\":\"job\"", "\"kind\":\"timer\""),
+      replaced("\"job\":3", "\"job\":0"),
+      replaced("\"job\":3", "\"job\":-3"),
+      replaced("\"job\":3", "\"job\":\"3\""),
+      replaced("\"task\":\"backup\",", ""),
+      replaced("\"schedule\":\"start none period none cron 0 3 * * *\",", ""),
+      replaced("2026-12-17T03:00:00.000Z", "2026-12-17 03:00:00"),
+      replaced("2026-12-17T03:00:00.000Z", "2026-02-30T03:00:00.000Z"),
+      replaced("\"outcome\":\"ended\"", "\"outcome\":\"done\""),
+      replaced("\"errorlevel\":1", "\"errorlevel\":-1"),
+      replaced("\"result\":4294967295", "\"result\":4294967296"),
+      replaced("\"result\":4294967295", "\"result\":1.5"),
+  };
+  for (const std::string& line : bad) {
+    RunRecord record;
+    EXPECT_FALSE(DecodeRunRecord(line, &record)) << line;
+  }
+}
+
+TEST(RunRecordTest, IsoTimesHaveMillisecondsAndReadBack) {
+  const struct {
+    FileTime time;
+    const char* text;
+  } cases[] = {
+      {At(2026, 12, 17, 3, 0, 0, 0), "2026-12-17T03:00:00.000Z"},
+      {At(2028, 2, 29, 23, 59, 59, 999), "2028-02-29T23:59:59.999Z"},
+      {At(1601, 1, 1, 0, 0, 0, 1), "1601-01-01T00:00:00.001Z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsoUtcText(c.time), c.text);
+    FileTime back = 0;
+    EXPECT_TRUE(ParseIsoUtc(c.text, &back));
+    EXPECT_EQ(back, c.time);
+  }
+  // Below a millisecond the text says nothing.
+  EXPECT_EQ(IsoUtcText(At(2026, 1, 1, 0, 0, 0, 5) + 9'999), "2026-01-01T00:00:00.005Z");
+}
+
+}  // namespace
+}  // namespace tovrin

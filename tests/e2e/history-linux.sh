@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The run history of the Linux service and the verbs that read it: a job
+# that runs three times, the on-start task, a run cut off by a stop, a job
+# that finds all 32 workers busy; "halvo status" and "halvo history" on that
+# file, on a damaged copy and on none; a history that cannot be written.
+halvo=$1
+. "$(dirname "$0")/lib.sh"
+export TZ=UTC
+runs=$scratch/runs.jsonl
+
+start_service() {  # config $1, log $2, then more options; sets $pid
+  local conf=$1 log=$2
+  shift 2
+  "$halvo" srv "-c$conf" "-l$log" "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+  pid=$!
+  cleanup_hooks+=("kill -KILL $pid 2>/dev/null")
+}
+
+count_records() {  # count_records FILTER: records of $runs that the Python expression FILTER(r) accepts
+  /usr/bin/python3 -c '
+import json, sys
+n = 0
+for line in open(sys.argv[1], encoding="utf-8"):
+    r = json.loads(line)
+    if eval(sys.argv[2]): n += 1
+print(n)' "$runs" "$1"
+}
+
+wait_for_records() {  # FILTER COUNT SECONDS
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    [ -f "$runs" ] && [ "$(count_records "$1")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- Run 1: the on-start task, a job every 2 s, a long run the stop cuts off.
+first=$scratch/first.conf
+cat >"$first" <<CONF
+task boot {
+  writetolog booting
+}
+onstarthalvo boot
+task tick {
+  runappandwaitforclose /bin/sh -c "exit 3"
+}
+task long {
+  sleep 600000
+}
+job tick {
+  task tick
+  starttime $(time_ahead 4)
+  period 2
+}
+job {
+  task long
+  starttime $(time_ahead 3)
+}
+CONF
+start_service "$first" "$scratch/first.log" "-r$runs"
+check "run 1: three runs of the job recorded" wait_for_records 'r["task"] == "tick"' 3 30
+kill -TERM "$pid"
+check "run 1: SIGTERM ends the service" wait_for_end "$pid" 15
+check "run 1: the log has no line about the history" bash -c "! grep -q 'run history' '$scratch/first.log'"
+check "run 1: one line per record, LF, valid JSON" /usr/bin/python3 -c '
+import json, sys
+data = open(sys.argv[1], "rb").read()
+assert data.endswith(b"\n") and b"\r" not in data
+for line in data.decode("utf-8").splitlines(): json.loads(line)' "$runs"
+check "run 1: the job's runs: job 1, ended, errorlevel 0, result 3" test \
+  "$(count_records 'r["task"] == "tick" and r["job"] == 1 and r["outcome"] == "ended" and r["errorlevel"] == 0 and r["result"] == 3 and r["schedule"].startswith("start ") and " period 2 " in r["schedule"]')" -ge 3
+check "run 1: the job's due moments are 2 s apart, each run started at or after it" /usr/bin/python3 -c '
+import json, sys
+from datetime import datetime
+t = lambda s: datetime.strptime(s, "%Y-%m-%dT%H:%M:%S.%fZ")
+ticks = [r for r in map(json.loads, open(sys.argv[1])) if r["task"] == "tick"]
+for a, b in zip(ticks, ticks[1:]): assert (t(b["due"]) - t(a["due"])).total_seconds() == 2, (a, b)
+for r in ticks: assert t(r["due"]) <= t(r["start"]) <= t(r["end"]), r
+assert all(r["due"].endswith(".000Z") for r in ticks)' "$runs"
+check "run 1: the on-start task recorded as such" test \
+  "$(count_records 'r["kind"] == "on start" and r["task"] == "boot" and "job" not in r and r["outcome"] == "ended"')" = 1
+check "run 1: the long run is recorded terminated, as job 2" test \
+  "$(count_records 'r["task"] == "long" and r["job"] == 2 and r["outcome"] == "terminated"')" = 1
+
+"$halvo" status "-c$first" "-r$runs" >"$scratch/status" 2>&1
+status_code=$?
+cat "$scratch/status"
+check "status: exit code 0" test "$status_code" = 0
+check "status: a row per job after the on-start row" bash -c "
+  awk 'NR == 2 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
+  awk 'NR == 3 { exit !(\$1 == 1 && \$2 == \"tick\") }' '$scratch/status' &&
+  awk 'NR == 4 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
+check "status: the job's last run ended 0/3, its next run listed" grep -qE '^1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +ended +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
+check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +start ' "$scratch/status"
+check "status: says where it looked" grep -qxF "history $runs: $(wc -l <"$runs") records" "$scratch/status"
+"$halvo" status "-c$first" "-r$runs" --json >"$scratch/status.json"
+check "status --json: the same as JSON" /usr/bin/python3 -c '
+import json, sys
+s = json.load(open(sys.argv[1]))
+assert s["history"]["found"] and s["history"]["skipped"] == 0
+tick, long = s["jobs"]
+assert tick["job"] == 1 and tick["task"] == "tick" and tick["last"]["outcome"] == "ended" and tick["last"]["result"] == 3
+assert tick["next"].endswith("Z") and tick["next"] > tick["last"]["due"]
+assert long["last"]["outcome"] == "terminated" and long["next"] is None
+assert s["onstart"]["task"] == "boot" and s["onstart"]["last"]["outcome"] == "ended"' "$scratch/status.json"
+"$halvo" history "-r$runs" --task=TICK --last=2 >"$scratch/history"
+cat "$scratch/history"
+check "history: a header and the last two runs of the task" test "$(grep -c ' tick ' "$scratch/history")" = 2 -a "$(wc -l <"$scratch/history")" = 3
+"$halvo" history "--runs-file=$runs" --json >"$scratch/history.json"
+check "history --json: the records as the file has them" cmp "$scratch/history.json" <(tail -n 20 "$runs")
+
+# --- Run 2: 32 runs hold every worker; the job due after them is not started.
+second=$scratch/second.conf
+{
+  echo 'task hog {'
+  echo '  sleep 600000'
+  echo '}'
+  echo 'task late {'
+  echo '  writetolog too late'
+  echo '}'
+  hog_start=$(time_ahead 4)
+  for ((i = 0; i < 32; i++)); do printf 'job {\n  task hog\n  starttime %s\n}\n' "$hog_start"; done
+  printf 'job {\n  task late\n  starttime %s\n}\n' "$(time_ahead 9)"
+} >"$second"
+start_service "$second" "$scratch/second.log" "--runs-file=$runs"
+check "run 2: the late job is recorded not started" wait_for_records 'r["task"] == "late"' 1 20
+kill -TERM "$pid"
+check "run 2: SIGTERM ends the service" wait_for_end "$pid" 15
+check "run 2: the log says it could not execute the task" grep -qF "can't execute task 'late'" "$scratch/second.log"
+check "run 2: not started, job 33, no status" test \
+  "$(count_records 'r["task"] == "late" and r["job"] == 33 and r["outcome"] == "not started" and r["errorlevel"] is None and r["result"] is None and r["start"] == r["end"]')" = 1
+check "run 2: the 32 cut-off runs recorded" test "$(count_records 'r["task"] == "hog" and r["outcome"] == "terminated"')" = 32
+"$halvo" status "-c$second" "-r$runs" >"$scratch/status2"
+check "status: the late job's last run is 'not started'" grep -qE '^33 +late +[0-9-]+ [0-9:]+ +[0-9.]+s +not started +none' "$scratch/status2"
+
+# --- Bad input: damaged lines are skipped and counted; no history at all.
+cp "$runs" "$scratch/damaged.jsonl"
+printf 'not a record\n{"kind":"job"}\n{"kind":"job","job":1,"task":"ti' >>"$scratch/damaged.jsonl"
+"$halvo" status "-c$first" "-r$scratch/damaged.jsonl" >"$scratch/status3"
+check "damaged: status reads the good lines and counts three skipped" \
+  grep -qxF "history $scratch/damaged.jsonl: $(wc -l <"$runs") records, 3 lines skipped" "$scratch/status3"
+check "damaged: the job's last run is still shown" grep -qE '^1 +tick .* ended +0/3 ' "$scratch/status3"
+"$halvo" history "-r$scratch/damaged.jsonl" --last=0 >"$scratch/history3" 2>"$scratch/history3.err"
+check "damaged: history lists every record and says what it skipped" test \
+  "$(($(wc -l <"$scratch/history3") - 1))" = "$(wc -l <"$runs")"
+check "damaged: the skipped lines on standard error" grep -qF "3 lines of $scratch/damaged.jsonl skipped" "$scratch/history3.err"
+"$halvo" status "-c$first" "-r$scratch/none.jsonl" >"$scratch/status4"
+check "no history: status exit 0, last-run columns empty, says where it looked" bash -c "
+  grep -qxF 'history $scratch/none.jsonl: not found' '$scratch/status4' &&
+  grep -qE '^1 +tick +[0-9-]+ [0-9:]+ +start ' '$scratch/status4'"
+: >"$scratch/empty.jsonl"
+check "empty history: no records, nothing skipped" bash -c \
+  "'$halvo' status '-c$first' '-r$scratch/empty.jsonl' | grep -qxF 'history $scratch/empty.jsonl: 0 records'"
+check "bad option: usage, exit 1" bash -c "'$halvo' status --bogus 2>&1 >/dev/null | grep -q '^usage: halvo status'; test \${PIPESTATUS[0]} = 1"
+
+# --- A history that cannot be written: logged once, the tasks run on.
+third=$scratch/third.conf
+cat >"$third" <<CONF
+task note {
+  writetolog noted
+}
+job {
+  task note
+  starttime $(time_ahead 2)
+  period 1
+}
+CONF
+mkdir "$scratch/a-folder.jsonl"
+start_service "$third" "$scratch/third.log" "-r$scratch/a-folder.jsonl"
+for ((i = 0; i < 150; i++)); do [ "$(grep -c noted "$scratch/third.log" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
+kill -TERM "$pid"
+check "unwritable: SIGTERM ends the service" wait_for_end "$pid" 15
+check "unwritable: the log says so once" test \
+  "$(grep -cF "run history '$scratch/a-folder.jsonl' could not be written" "$scratch/third.log")" = 1
+check "unwritable: the task ran on" test "$(grep -c 'noted' "$scratch/third.log")" -ge 2
+
+finish

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The run history of the Windows build under Wine's service manager: a
+# service installed without -r keeps one beside its log; a job that runs
+# three times, the on-start task, a run cut off by a stop and a job that
+# finds all 32 workers busy leave their records; "halvo status" and
+# "halvo history" read them under Wine.
+halvo_exe=$1
+. "$(dirname "$0")/lib.sh"
+export TZ=UTC
+. "$(dirname "$0")/wine_session.sh"
+
+install_halvo_into_prefix helper
+runs=$dir/halvo.runs.jsonl
+
+write_conf() { { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$1"; }
+service_state() { wine sc query halvoScheduler 2>/dev/null | tr -d '\r' | awk '/STATE/ { print $4 }'; }
+wait_stopped() {
+  local i
+  for ((i = 0; i < 150; i++)); do [ "$(service_state)" = STOPPED ] && return 0; sleep 0.1; done
+  return 1
+}
+
+count_records() {  # count_records FILTER: records of $runs that the Python expression FILTER(r) accepts
+  /usr/bin/python3 -c '
+import json, sys
+n = 0
+for line in open(sys.argv[1], encoding="utf-8"):
+    r = json.loads(line)
+    if eval(sys.argv[2]): n += 1
+print(n)' "$runs" "$1"
+}
+
+wait_for_records() {  # FILTER COUNT SECONDS
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    [ -f "$runs" ] && [ "$(count_records "$1")" -ge "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# --- Run 1: the on-start task, a job every 2 s, a long run the stop cuts off.
+# The times leave room for installing and starting under Wine on a busy machine.
+write_conf "$dir/first.conf" <<CONF
+task boot {
+  writetolog booting
+}
+onstarthalvo boot
+task tick {
+  runappandwaitforclose C:\\tovrin\\helper.exe exit 3
+}
+task long {
+  sleep 600000
+}
+job {
+  task tick
+  starttime $(time_ahead 13)
+  period 2
+}
+job {
+  task long
+  starttime $(time_ahead 12)
+}
+CONF
+halvo install '-cC:\tovrin\first.conf' '-lC:\tovrin\halvo.log' >/dev/null 2>&1
+image=$(wine reg query 'HKLM\System\CurrentControlSet\Services\halvoScheduler' /v ImagePath 2>/dev/null |
+  tr -d '\r' | sed -n 's/.*REG_EXPAND_SZ[[:space:]]*//p; s/.*REG_SZ[[:space:]]*//p')
+check "install: the history beside the log in the registered command line" \
+  test "$image" = '"C:\tovrin\halvo.exe" srv -c"C:\tovrin\first.conf" -l"C:\tovrin\halvo.log" -r"C:\tovrin\halvo.runs.jsonl"'
+halvo start >/dev/null 2>&1
+check "run 1: three runs of the job recorded" wait_for_records 'r["task"] == "tick"' 3 40
+halvo stop >/dev/null 2>&1
+check "run 1: the service stops" wait_stopped
+halvo uninstall >/dev/null 2>&1
+check "run 1: one line per record, UTF-8 and LF, valid JSON" /usr/bin/python3 -c '
+import json, sys
+data = open(sys.argv[1], "rb").read()
+assert data.endswith(b"\n") and b"\r" not in data
+for line in data.decode("utf-8").splitlines(): json.loads(line)' "$runs"
+check "run 1: the job's runs: job 1, ended, errorlevel 0, result 3" test \
+  "$(count_records 'r["task"] == "tick" and r["job"] == 1 and r["outcome"] == "ended" and r["errorlevel"] == 0 and r["result"] == 3')" -ge 3
+check "run 1: the job's due moments are 2 s apart, each run started at or after it" /usr/bin/python3 -c '
+import json, sys
+from datetime import datetime
+t = lambda s: datetime.strptime(s, "%Y-%m-%dT%H:%M:%S.%fZ")
+ticks = [r for r in map(json.loads, open(sys.argv[1])) if r["task"] == "tick"]
+for a, b in zip(ticks, ticks[1:]): assert (t(b["due"]) - t(a["due"])).total_seconds() == 2, (a, b)
+for r in ticks: assert t(r["due"]) <= t(r["start"]) <= t(r["end"]), r' "$runs"
+check "run 1: the on-start task recorded as such" test \
+  "$(count_records 'r["kind"] == "on start" and r["task"] == "boot" and r["outcome"] == "ended"')" = 1
+# Windows terminates the worker still sleeping after 5 s: the stop records its run.
+check "run 1: the long run is recorded terminated, as job 2, with no status" test \
+  "$(count_records 'r["task"] == "long" and r["job"] == 2 and r["outcome"] == "terminated" and r["errorlevel"] is None')" = 1
+
+# "halvo status" without -r looks where the installed service wrote.
+halvo status '-cC:\tovrin\first.conf' 2>&1 | tr -d '\r' >"$scratch/status"
+cat "$scratch/status"
+check "status: the on-start row, then a row per job" bash -c "
+  awk 'NR == 2 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
+  awk 'NR == 3 { exit !(\$1 == 1 && \$2 == \"tick\") }' '$scratch/status' &&
+  awk 'NR == 4 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
+check "status: the job's last run ended 0/3, its next run listed" grep -qE '^1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +ended +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
+check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +start ' "$scratch/status"
+check "status: says where it looked" grep -qxF "history C:\\tovrin\\halvo.runs.jsonl: $(wc -l <"$runs") records" "$scratch/status"
+halvo history '-rC:\tovrin\halvo.runs.jsonl' --task=tick --json 2>/dev/null | tr -d '\r' >"$scratch/history.json"
+check "history --json: the job's records as the file has them" cmp "$scratch/history.json" <(grep '"task":"tick"' "$runs")
+
+# --- Run 2: 32 runs hold every worker; the job due after them is not started.
+{
+  echo 'task hog {'
+  echo '  sleep 600000'
+  echo '}'
+  echo 'task late {'
+  echo '  writetolog too late'
+  echo '}'
+  hog_start=$(time_ahead 12)
+  for ((i = 0; i < 32; i++)); do printf 'job {\n  task hog\n  starttime %s\n}\n' "$hog_start"; done
+  printf 'job {\n  task late\n  starttime %s\n}\n' "$(time_ahead 18)"
+} | write_conf "$dir/second.conf"
+halvo install '-cC:\tovrin\second.conf' '-lC:\tovrin\halvo.log' >/dev/null 2>&1
+halvo start >/dev/null 2>&1
+check "run 2: the late job is recorded not started" wait_for_records 'r["task"] == "late"' 1 40
+halvo stop >/dev/null 2>&1
+check "run 2: the service stops" wait_stopped
+halvo uninstall >/dev/null 2>&1
+check "run 2: not started, job 33, no status" test \
+  "$(count_records 'r["task"] == "late" and r["job"] == 33 and r["outcome"] == "not started" and r["errorlevel"] is None and r["start"] == r["end"]')" = 1
+check "run 2: the 32 cut-off runs recorded" test "$(count_records 'r["task"] == "hog" and r["outcome"] == "terminated"')" = 32
+check "run 2: the log says it could not execute the task" bash -c \
+  "tail -c +3 '$dir/halvo.log' | iconv -f UTF-16LE -t UTF-8 | grep -qF \"can't execute task 'late'\""
+halvo status '-cC:\tovrin\second.conf' 2>&1 | tr -d '\r' >"$scratch/status2"
+check "status: the late job's last run is 'not started'" grep -qE '^33 +late +[0-9-]+ [0-9:]+ +[0-9.]+s +not started +none' "$scratch/status2"
+
+# --- Bad input: damaged lines are skipped and counted.
+printf 'not a record\n{"kind":"job","job":1,"task":"ti' >>"$runs"
+halvo status '-cC:\tovrin\first.conf' 2>&1 | tr -d '\r' >"$scratch/status3"
+check "damaged: status reads the good lines and counts two skipped" \
+  grep -qE '^history C:\\tovrin\\halvo\.runs\.jsonl: [0-9]+ records, 2 lines skipped$' "$scratch/status3"
+check "damaged: the job's last run is still shown" grep -qE '^1 +tick .* ended +0/3 ' "$scratch/status3"
+finish
