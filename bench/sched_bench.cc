@@ -126,4 +126,23 @@ void BM_SelectDueJobs_10000(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectDueJobs_10000)->Unit(benchmark::kMillisecond);
 
+// The selection that settles a late job with catchup last after a sleep of
+// 30 days, every minute of which was due: the latest missed minute is found
+// from a window just before the clock, not by walking 43,200 minutes.
+void BM_SelectDue_CatchUpLastAfter30Days(benchmark::State& state) {
+  UseBerlin();
+  const FileTime from = LocalInstant(2026, 6, 3, 12, 0);
+  tovrin::Job job;
+  job.task = 0;
+  job.flags |= tovrin::HasCron;
+  job.cron = Spec(kEveryMinute, kEveryHour, kEveryDay, kEveryMonth, kEveryWeekday);
+  job.catchup = tovrin::CatchUp::kLast;
+  for (auto _ : state) {
+    tovrin::Job late = job;
+    tovrin::DueList list;
+    benchmark::DoNotOptimize(tovrin::SelectDue(&late, 1, from, from + 30 * tovrin::kTicksPerDay, &list));
+  }
+}
+BENCHMARK(BM_SelectDue_CatchUpLastAfter30Days)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -80,7 +80,7 @@ else()
   install(FILES ${TOVRIN_DIST_DIR}/halvo.conf.5.gz DESTINATION share/man/man5)
   install(FILES ${CMAKE_SOURCE_DIR}/examples/halvo.conf ${CMAKE_SOURCE_DIR}/examples/first-minute.conf
                 ${CMAKE_SOURCE_DIR}/examples/nightly-backup.conf ${CMAKE_SOURCE_DIR}/examples/weekday-reminder.conf
-                ${CMAKE_SOURCE_DIR}/examples/weekly-reboot.conf
+                ${CMAKE_SOURCE_DIR}/examples/weekly-reboot.conf ${CMAKE_SOURCE_DIR}/examples/laptop-catchup.conf
           DESTINATION ${TOVRIN_DOC_DIR}/examples)
   install(FILES ${TOVRIN_DIST_DIR}/copyright ${TOVRIN_DIST_DIR}/changelog.gz DESTINATION ${TOVRIN_DOC_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${TOVRIN_DOC_DIR})

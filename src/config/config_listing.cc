@@ -84,6 +84,16 @@ Text TaskName(const Configuration& config, int32_t index) {
   return config.TaskTable[index].name;
 }
 
+// The catch-up policy after the job's times, which identify the job across
+// restarts while the policy does not; the default, all, is not shown.
+const char16_t* CatchUpListing(CatchUp policy) {
+  switch (policy) {
+    case CatchUp::kLast: return u" catchup last";
+    case CatchUp::kNone: return u" catchup none";
+    default: return u"";
+  }
+}
+
 }  // namespace
 
 Text StepListing(const Step& step) {
@@ -139,7 +149,7 @@ Text ConfigurationListing(const Configuration& config) {
   for (uint32_t i = 0; i < config.JobCount; ++i) {
     const Job& job = config.JobTable[i];
     out += u"job " + Unsigned(i) + u" task '" + TaskName(config, job.task) + u"' " + JobScheduleText(job) +
-           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + u"\n";
+           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + u"\n";
   }
   return out;
 }

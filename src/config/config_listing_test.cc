@@ -78,5 +78,20 @@ TEST_F(ConfigListingTest, StartTimeInLocalTime) {
                  u"job 0 task 'a' start 2031-08-09T07:08:09 period none cron none resume on\n"));
 }
 
+TEST_F(ConfigListingTest, CatchUpPolicyAfterTheResumeFlag) {
+  ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\n"
+                                           u"job {\ntask a\nperiod 60\ncatchup last\n}\n"
+                                           u"job {\ntask a\nperiod 60\ncatchup none\nresumeforrun off\n}\n"
+                                           u"job {\ntask a\nperiod 60\ncatchup all\n}\n"),
+            std::vector<Text>{});
+  EXPECT_EQ(ConfigurationListing(TheConfiguration),
+            Text(u"waitthreads 0\ntask 0 'a' logstart\n  0 jump 65534\n"
+                 u"job 0 task 'a' start none period 60 cron none resume on catchup last\n"
+                 u"job 1 task 'a' start none period 60 cron none resume off catchup none\n"
+                 u"job 2 task 'a' start none period 60 cron none resume on\n"));
+  // What identifies a job across restarts leaves the policy out.
+  EXPECT_EQ(JobScheduleText(TheConfiguration.JobTable[0]), JobScheduleText(TheConfiguration.JobTable[2]));
+}
+
 }  // namespace
 }  // namespace tovrin

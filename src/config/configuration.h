@@ -48,12 +48,26 @@ struct Task {
 inline constexpr uint32_t ResumeForRun = 1;
 inline constexpr uint32_t HasCron = 2;
 
+// What a selection does with the occurrences of a job that it finds passed
+// by more than a grace (the timer fired late: the computer slept, or the
+// clock jumped ahead). Not in the original language, whose behaviour is
+// kAll, the default.
+enum class CatchUp : uint8_t {
+  kAll,   // each passed occurrence runs in turn
+  kLast,  // the passed occurrences collapse into one run, at once
+  kNone,  // the passed occurrences are skipped
+};
+
 struct Job {
   FileTime start = 0;    // UTC; 0 when none
   FileTime period = 0;   // 100 ns units; 0 when none
   CronSpec cron;         // meaningful while HasCron is set
   uint32_t flags = ResumeForRun;
   int32_t task = -1;     // index in TaskTable
+  CatchUp catchup = CatchUp::kAll;
+  // Written by the selection under a catch-up policy: the occurrences at or
+  // before this moment are passed over (collapsed or skipped); 0 when none.
+  FileTime passed_over = 0;
 };
 
 inline constexpr int kSpecialTaskSlotCount = 1;

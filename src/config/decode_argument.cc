@@ -220,6 +220,7 @@ void DecodeArgument(int keyword, ReaderState& state) {
       return DecodeCondition(keyword, state);
     case ArgBlock:
     case ArgCronSpec:
+    case ArgCatchUp:
       return;  // handled by the block compiler and the job decoder
   }
 }

@@ -35,6 +35,20 @@ void DecodeCronTime(ReaderState& state) {
   job.flags |= HasCron;
 }
 
+void DecodeCatchUp(ReaderState& state) {
+  static constexpr struct {
+    const char16_t* word;
+    CatchUp policy;
+  } kPolicies[] = {{u"all", CatchUp::kAll}, {u"last", CatchUp::kLast}, {u"none", CatchUp::kNone}};
+  for (const auto& row : kPolicies) {
+    if (state.Value() == TextView(row.word)) {
+      state.open_job.catchup = row.policy;
+      return;
+    }
+  }
+  ReportBadValue(state.Value());
+}
+
 void CloseJob(ReaderState& state) {
   const Job& job = state.open_job;
   if (job.task == -1) {

@@ -12,6 +12,10 @@ void StartJob(ReaderState& state);
 /// Decodes the `crontime` value in `state` into the open job's CronSpec.
 void DecodeCronTime(ReaderState& state);
 
+/// Decodes the lower-cased `catchup` value in `state` (all, last or none)
+/// into the open job's policy; any other value is reported.
+void DecodeCatchUp(ReaderState& state);
+
 /// Handles the closing brace of a job block: stores the open job in
 /// JobTable, or drops it when it lacks a task or a time.
 void CloseJob(ReaderState& state);

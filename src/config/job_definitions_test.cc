@@ -81,5 +81,29 @@ TEST_F(JobTest, RefusedStartTimeIsNoTime) {
   EXPECT_EQ(TheConfiguration.JobCount, 0u);
 }
 
+// The catch-up policy, tovrin's own setting: lower-cased, all by default, the
+// last statement wins, and anything else is the reader's bad-value line.
+TEST_F(JobTest, CatchUpPolicy) {
+  Read(u"job {\ntask a\nperiod 60\n}\n"
+       u"job {\ntask a\nperiod 60\ncatchup LAST\n}\n"
+       u"job {\ntask a\nperiod 60\nCatchUp None\n}\n"
+       u"job {\ntask a\nperiod 60\ncatchup none\ncatchup all\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 4u);
+  EXPECT_EQ(JobAt(0).catchup, CatchUp::kAll);
+  EXPECT_EQ(JobAt(1).catchup, CatchUp::kLast);
+  EXPECT_EQ(JobAt(2).catchup, CatchUp::kNone);
+  EXPECT_EQ(JobAt(3).catchup, CatchUp::kAll);
+  FreeConfiguration();
+
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) +
+                                  u"job {\ntask a\nperiod 60\ncatchup lastly\ncatchup\ncatchup last\n}\n"
+                                  u"catchup last\ntask c {\ncatchup none\nexit\n}\n"),
+            (std::vector<Text>{u"  unknow value 'lastly' in line 10", u"  unknow value '' in line 11",
+                               u"  unknow parameter 'catchup' in line 14",
+                               u"  unknow parameter 'catchup' in line 16"}));
+  ASSERT_EQ(TheConfiguration.JobCount, 1u);
+  EXPECT_EQ(JobAt(0).catchup, CatchUp::kLast) << "a refused value leaves the job as it was";
+}
+
 }  // namespace
 }  // namespace tovrin

@@ -12,6 +12,9 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"apppassword", nullptr, -1, ArgString, CtxTask | OwnsString, 2},
     {"appuser", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
     {"beep", nullptr, -1, ArgNumberPair, CtxTask | Setting, 0},
+    // Not in the original language: a job's catch-up policy after a late
+    // timer (sched/catch_up.h).
+    {"catchup", nullptr, -1, ArgCatchUp, CtxJob | LowercaseArg, 0},
     {"closelogfile", nullptr, -1, ArgNone, CtxTask, 0},
     {"crontime", nullptr, -1, ArgCronSpec, CtxJob, 0},
     {"downvolume", nullptr, -1, ArgNumber, CtxTask, 0},

@@ -27,6 +27,8 @@ enum ArgKind : uint32_t {
   ArgSeconds = 9,
   ArgCronSpec = 10,
   ArgCondition = 11,
+  // A job's catch-up policy: all, last or none (decoded with the jobs).
+  ArgCatchUp = 12,
 };
 
 // Context bits, also the values of the reader's contexts.
@@ -50,7 +52,7 @@ struct Keyword {
   uint32_t parameter;       // read by kind and attributes
 };
 
-inline constexpr int kKeywordCount = 37;
+inline constexpr int kKeywordCount = 38;
 
 /// The table, in ascending order of names; a step stores the row index.
 extern const Keyword KeywordTable[kKeywordCount];
@@ -61,39 +63,40 @@ enum KeywordIndex : int {
   kKwAppPassword = 1,
   kKwAppUser = 2,
   kKwBeep = 3,
-  kKwCloseLogFile = 4,
-  kKwCronTime = 5,
-  kKwDownVolume = 6,
-  kKwEjectDevice = 7,
-  kKwElse = 8,
-  kKwEndIf = 9,
-  kKwExit = 10,
-  kKwGoto = 11,
-  kKwHibernate = 12,
-  kKwIf = 13,
-  kKwJob = 14,
-  kKwLoadDevice = 15,
-  kKwLockWorkstation = 16,
-  kKwLogEnd = 17,
-  kKwLogStart = 18,
-  kKwOnStartHalvo = 19,
-  kKwOpenLogFile = 20,
-  kKwPeriod = 21,
-  kKwPlaySound = 22,
-  kKwReboot = 23,
-  kKwResumeForRun = 24,
-  kKwRunApp = 25,
-  kKwRunAppAndWaitForClose = 26,
-  kKwRunAppAndWaitForInputIdle = 27,
-  kKwSetVolume = 28,
-  kKwShutdown = 29,
-  kKwSleep = 30,
-  kKwStartTime = 31,
-  kKwSuspend = 32,
-  kKwTask = 33,
-  kKwUpVolume = 34,
-  kKwWaitThreads = 35,
-  kKwWriteToLog = 36,
+  kKwCatchUp = 4,
+  kKwCloseLogFile = 5,
+  kKwCronTime = 6,
+  kKwDownVolume = 7,
+  kKwEjectDevice = 8,
+  kKwElse = 9,
+  kKwEndIf = 10,
+  kKwExit = 11,
+  kKwGoto = 12,
+  kKwHibernate = 13,
+  kKwIf = 14,
+  kKwJob = 15,
+  kKwLoadDevice = 16,
+  kKwLockWorkstation = 17,
+  kKwLogEnd = 18,
+  kKwLogStart = 19,
+  kKwOnStartHalvo = 20,
+  kKwOpenLogFile = 21,
+  kKwPeriod = 22,
+  kKwPlaySound = 23,
+  kKwReboot = 24,
+  kKwResumeForRun = 25,
+  kKwRunApp = 26,
+  kKwRunAppAndWaitForClose = 27,
+  kKwRunAppAndWaitForInputIdle = 28,
+  kKwSetVolume = 29,
+  kKwShutdown = 30,
+  kKwSleep = 31,
+  kKwStartTime = 32,
+  kKwSuspend = 33,
+  kKwTask = 34,
+  kKwUpVolume = 35,
+  kKwWaitThreads = 36,
+  kKwWriteToLog = 37,
 };
 
 /// Returns the index of the keyword named exactly `text` (already lower

@@ -19,10 +19,11 @@ TEST(KeywordTable, EveryNameIsFoundAtItsIndexInAscendingOrder) {
     }
   }
   EXPECT_EQ(FindKeyword(u"appdomain"), 0);
-  EXPECT_EQ(FindKeyword(u"onstarthalvo"), 19);
-  EXPECT_EQ(FindKeyword(u"runapp"), 25);
-  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 26);
-  EXPECT_EQ(FindKeyword(u"writetolog"), 36);
+  EXPECT_EQ(FindKeyword(u"catchup"), 4);
+  EXPECT_EQ(FindKeyword(u"onstarthalvo"), 20);
+  EXPECT_EQ(FindKeyword(u"runapp"), 26);
+  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 27);
+  EXPECT_EQ(FindKeyword(u"writetolog"), 37);
 }
 
 TEST(KeywordTable, RefusesNearMisses) {
@@ -57,6 +58,7 @@ TEST(KeywordTable, RowsCarryTheirKindContextsAttributesAndParameters) {
       {kKwLogStart, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x2000, -1},
       {kKwLogEnd, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x4000, -1},
       {kKwResumeForRun, ArgOnOff, CtxJob | LowercaseArg | Setting, 1, -1},
+      {kKwCatchUp, ArgCatchUp, CtxJob | LowercaseArg, 0, -1},
       {kKwSleep, ArgNumber, CtxTask | Setting, 1, -1},
       {kKwWaitThreads, ArgNumber, CtxTop | Setting, 0, -1},
       {kKwWriteToLog, ArgText, CtxTask | OwnsString | KeepsStatus, 0, -1},

@@ -67,6 +67,8 @@ void HandleKeyword(ReaderState& state) {
     OpenBlock(keyword, state);
   } else if (row.kind == ArgCronSpec) {
     DecodeCronTime(state);
+  } else if (row.kind == ArgCatchUp) {
+    DecodeCatchUp(state);
   } else {
     DecodeArgument(keyword, state);
   }

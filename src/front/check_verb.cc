@@ -15,13 +15,14 @@
 #include "front/standard_output.h"
 #include "log/log.h"
 #include "sched/schedule_preview.h"
+#include "sched/wake_preview.h"
 
 namespace tovrin {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: halvo check [-cPATH | --conf-file=PATH] [--steps] "
-    "[--next=N [--from=YYYY-MM-DDTHH:MM:SS]] [--format=log|gnu]\n";
+    "[--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] [--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu]\n";
 
 // One row per option. A row with a value matches every argument that
 // begins with its name and hands the rest of the argument over; one
@@ -62,6 +63,13 @@ bool ApplyFrom(TextView value, CheckOptions* options) {
   return true;
 }
 
+bool ApplyWake(TextView value, CheckOptions* options) {
+  FileTime wake;
+  if (options->wake || !ParseLocalDateTime(value, &wake)) return false;
+  options->wake = wake;
+  return true;
+}
+
 bool ApplyFormat(TextView value, CheckOptions* options) {
   if (options->format) return false;
   if (value == u"log") {
@@ -79,6 +87,7 @@ constexpr CheckOptionRow kCheckOptionRows[] = {
     {u"--conf-file=", true, ApplyConfPath},
     {u"--next=", true, ApplyNext},
     {u"--from=", true, ApplyFrom},
+    {u"--wake=", true, ApplyWake},
     {u"--format=", true, ApplyFormat},
     {u"-c", true, ApplyConfPath},
 };
@@ -164,6 +173,12 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   if (read && options.next) {
     const FileTime from = options.from ? *options.from : CurrentUtc();
     for (const Text& line : PreviewSchedule(TheConfiguration, *options.next, from)) {
+      WriteStandardOutput(Utf16ToUtf8(line) + "\n");
+    }
+  }
+  if (read && options.wake) {
+    const FileTime from = options.from ? *options.from : CurrentUtc();
+    for (const Text& line : PreviewWake(TheConfiguration, from, *options.wake)) {
       WriteStandardOutput(Utf16ToUtf8(line) + "\n");
     }
   }

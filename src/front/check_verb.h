@@ -20,6 +20,9 @@ struct CheckOptions {
   bool steps = false;             // --steps
   std::optional<uint32_t> next;   // --next=N: list the next N due moments
   std::optional<FileTime> from;   // --from=YYYY-MM-DDTHH:MM:SS (local), else now
+  // --wake=YYYY-MM-DDTHH:MM:SS (local): show what the service starts when
+  // its timer fires then, after a last due moment at --from.
+  std::optional<FileTime> wake;
   std::optional<CheckFormat> format;  // --format=log (the default) or --format=gnu
 };
 
@@ -36,7 +39,8 @@ inline constexpr int kCheckReported = 3;    // not read, or something reported
 /// Runs the check verb with the arguments after "check": the reader's log
 /// entries on standard output, one a line (with --format=gnu its messages
 /// as "FILE:LINE: message" instead), then the listing with --steps,
-/// then with --next the due moments as the service would select them.
+/// then with --next the due moments as the service would select them, then
+/// with --wake what a late timer would start, job by job.
 /// Returns one of the exit codes above.
 int RunCheckVerb(const std::vector<Text>& arguments);
 

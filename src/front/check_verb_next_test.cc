@@ -25,11 +25,15 @@ TEST(CheckVerbNextOptions, CountAndLocalStart) {
   FileTime from;
   ASSERT_TRUE(ParseLocalDateTime(u"2025-06-02T10:04:05", &from));
   EXPECT_EQ(options.from, from);
+  CheckOptions wake_options;
+  ASSERT_TRUE(ParseCheckOptions({u"--wake=2025-06-02T10:04:05"}, &wake_options, &bad));
+  EXPECT_EQ(wake_options.wake, from);
   const std::vector<std::vector<Text>> refused = {
       {u"--next="},           {u"--next=x"},
       {u"--next=-1"},         {u"--next=3", u"--next=4"},
       {u"--next=1234567890"}, {u"--from=2025-02-30T00:00:00"},
-      {u"--from=2025-06-02"}};
+      {u"--from=2025-06-02"},  {u"--wake=2025-06-02T25:00:00"},
+      {u"--wake=2025-06-02T10:00:00", u"--wake=2025-06-02T11:00:00"}};
   for (const std::vector<Text>& arguments : refused) {
     CheckOptions refused_options;
     EXPECT_FALSE(ParseCheckOptions(arguments, &refused_options, &bad)) << Utf16ToUtf8(arguments[0]);
@@ -72,6 +76,36 @@ TEST(ZonedBerlinCheck, NextListsTheSelectedMoments) {
             "2025-10-26T03:00:00+01:00\thalf\tdaily\thourly\n"
             "2025-10-26T03:30:00+01:00\thalf\n")
       << run.output;
+}
+
+// The real executable: `halvo check --wake` shows, job by job, what the
+// service starts when its timer fires at the wake-up after a night's sleep
+// that began after the due moment at --from.
+TEST(ZonedBerlinCheck, WakeListsWhatEachPolicyStarts) {
+  USE_ZONE("Europe/Berlin");
+  const Text halvo = testing::HalvoExecutable();
+  ASSERT_FALSE(halvo.empty()) << "HALVO_EXE names the executable under test";
+  testing::TempDir dir;
+  testing::WriteBytes(
+      dir.path() / "wake.conf",
+      testing::Utf16LeFileBytes(u"task quarter {\nbeep 440,10\n}\n"
+                                u"task backup {\nbeep 440,10\n}\n"
+                                u"task report {\nbeep 440,10\n}\n"
+                                u"job {\ntask quarter\ncrontime */15 * * * *\n}\n"
+                                u"job {\ntask backup\ncrontime 0 3 * * *\ncatchup last\n}\n"
+                                u"job {\ntask report\ncrontime 0 * * * *\ncatchup none\n}\n"));
+  const testing::ProgramRun run =
+      testing::RunProgram(halvo, {u"check", u"-c" + dir.File("wake.conf"), u"--from=2025-06-02T22:00:00",
+                                  u"--wake=2025-06-03T07:05:00"});
+  EXPECT_EQ(run.exit_code, kCheckClean) << run.output;
+  const size_t listing = run.output.find("\njob 0");
+  ASSERT_NE(listing, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(listing + 1),
+            "job 0 'quarter' catchup all: 36 passed, 36 runs 2025-06-02T22:15:00+02:00 .. "
+            "2025-06-03T07:00:00+02:00\n"
+            "job 1 'backup' catchup last: 1 passed, 1 run 2025-06-03T03:00:00+02:00\n"
+            "job 2 'report' catchup none: 9 passed, no run\n"
+            "then 2025-06-03T07:15:00+02:00\tquarter\n");
 }
 
 }  // namespace

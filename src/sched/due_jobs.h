@@ -25,6 +25,11 @@ inline constexpr FileTime kDueListDeferral = 20'000'000;
 /// The margin added to the due moment in NextDueTime: 0.5 ms.
 inline constexpr FileTime kDueMargin = 5'000;
 
+/// How late a job may be found before its catch-up policy decides: 5
+/// seconds. A timer that fires within it, or a dispatch that takes that
+/// long, is no miss; a computer that slept or a clock set forward is.
+inline constexpr FileTime kCatchUpGrace = 5 * kTicksPerSecond;
+
 /// The jobs due at one moment, owned by the service main.
 struct DueList {
   uint32_t count = 0;               // at most kMaxDueJobs
@@ -48,6 +53,17 @@ FileTime NextPeriodicTime(FileTime now, FileTime start, FileTime period);
 /// SelectDueJobs and by the schedule preview.
 FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, DueList* list);
 
+/// The same with the clock at `clock` (not earlier than `now`): a job with
+/// a catch-up policy other than all whose next moment lies more than
+/// kCatchUpGrace before the clock has every moment up to the clock settled
+/// by the policy (last: one run at the latest of them; none: none), which
+/// the job keeps in `passed_over`. Jobs with the policy all are selected
+/// exactly as without a clock.
+FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, FileTime clock, DueList* list);
+
+/// Whether some job of `jobs[0..count)` has a catch-up policy other than all.
+bool AnyCatchUpPolicy(const Job* jobs, uint32_t count);
+
 /// With `recompute`: selects anew over TheConfiguration's jobs, counting from
 /// NextDueTime (or from the clock when it is 0), sets NextDueTime and arms
 /// `timer` for it; with no job due, NextDueTime becomes 0 and the timer is
@@ -56,5 +72,15 @@ FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, DueList* list);
 /// unless the machine's zone changed since the last look: then it selects
 /// anew, counting from the clock. Either way the zone is looked at first.
 void SelectDueJobs(WakeTimer& timer, DueList& list, bool recompute);
+
+/// For the service main when the timer has fired, before it dispatches
+/// `list`: when the timer fired more than kCatchUpGrace after the due moment
+/// and a job has a catch-up policy, the list chosen before the wait is made
+/// again with the clock as it is now, so that the policies settle the passed
+/// moments (a job whose moment is passed over leaves the list). Returns true
+/// when `list` is to be dispatched now; false when nothing is due now: the
+/// timer is then armed for NextDueTime, or NextDueTime is 0 and the list
+/// empty when no job has a time left.
+bool CatchUpAfterLateTimer(WakeTimer& timer, DueList& list);
 
 }  // namespace tovrin

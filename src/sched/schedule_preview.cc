@@ -16,7 +16,8 @@ void AppendNumber(Text* out, int64_t value, int digits) {
   while (length > 0) out->push_back(buffer[--length]);
 }
 
-// YYYY-MM-DDTHH:MM:SS+HH:MM for the instant `utc`.
+}  // namespace
+
 Text MomentText(FileTime utc) {
   SystemTime local;
   if (!UtcToLocal(utc, &local)) FileTimeToSystemTime(utc, &local);
@@ -40,6 +41,8 @@ Text MomentText(FileTime utc) {
   AppendNumber(&text, magnitude % 60, 2);
   return text;
 }
+
+namespace {
 
 // Reads exactly `digits` decimal digits at `*at`.
 bool ReadDigits(TextView text, size_t* at, int digits, int* value) {

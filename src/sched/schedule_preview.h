@@ -19,6 +19,9 @@ namespace tovrin {
 /// jobs, so `config` is left as read.
 std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, FileTime from);
 
+/// Returns the instant `utc` as local time, YYYY-MM-DDTHH:MM:SS+HH:MM.
+Text MomentText(FileTime utc);
+
 /// Returns for each job of `config`, in table order, the first moment after
 /// `from` (UTC) at which it is due, as the selection counts for that job
 /// alone; 0 for a job with no time left. The jobs are copied, not moved.

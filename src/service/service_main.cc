@@ -1,7 +1,9 @@
 #include "service/service_main.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "base/local_time.h"
 #include "base/paths.h"
@@ -13,8 +15,10 @@
 #include "exec/interpreter.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
+#include "history/run_history_reader.h"
 #include "log/log.h"
 #include "sched/due_jobs.h"
+#include "sched/start_catch_up.h"
 #include "sched/wake_timer.h"
 #include "service/service_host.h"
 
@@ -142,6 +146,28 @@ void StartRunHistory() {
   OpenRunHistory(*RunsPath, std::move(schedules));
 }
 
+// The jobs with catchup last that had a time while the service was not
+// running, from the history as the last run left it: read before this run
+// writes to it, and before the selection moves any start.
+std::vector<MissedRun> RunsMissedWhileStopped() {
+  if (!RunsPath) return {};
+  const std::map<RunHistoryJobKey, FileTime> latest = LatestDueByJob(*RunsPath);
+  if (latest.empty()) return {};
+  return MissedWhileStopped(TheConfiguration, CurrentUtc(), [&latest](const Text& task, const Text& schedule) {
+    const auto found = latest.find({task, schedule});
+    return found == latest.end() ? FileTime{0} : found->second;
+  });
+}
+
+// Each runs once now, recorded as due at its latest missed time, so that the
+// next start finds it done.
+void DispatchMissedRuns(const std::vector<MissedRun>& missed) {
+  for (const MissedRun& run : missed) {
+    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[run.job].task),
+                 {static_cast<int32_t>(run.job), run.due});
+  }
+}
+
 // Waits for due moments and dispatches until a stop or no job is left.
 void RunMainLoop(ServiceObjects& objects, DueList& due) {
   Waitable* pair[2] = {objects.stop.get(), objects.due_timer.get()};
@@ -152,8 +178,12 @@ void RunMainLoop(ServiceObjects& objects, DueList& due) {
       SelectDueJobs(*objects.due_timer, due, false);
       continue;
     }
-    DispatchDueJobs(due);
-    SelectDueJobs(*objects.due_timer, due, true);
+    // After a sleep or a jump of the clock the catch-up policies may change
+    // what is due now: possibly nothing, or nothing ever again.
+    if (CatchUpAfterLateTimer(*objects.due_timer, due)) {
+      DispatchDueJobs(due);
+      SelectDueJobs(*objects.due_timer, due, true);
+    }
     if (due.count == 0) {
       // The pause lets the last tasks run; a stop has no reason to wait it out.
       objects.stop->Wait(kNoMoreJobsPauseMs);
@@ -194,11 +224,13 @@ void ServiceMain() {
   ReadConfiguration(objects.stop.get());
   LogPasswordWarning();
   SetCommandTable(CommandTable());
+  const std::vector<MissedRun> missed = RunsMissedWhileStopped();
   StartRunHistory();
   StartIdleWorkers();
   LogWriter({u"Started."});
   const int32_t on_start = TheConfiguration.SpecialTaskSlots[0];
   if (on_start >= 0) DispatchTask(static_cast<uint32_t>(on_start), {kOnStartRun, CurrentUtc()});
+  DispatchMissedRuns(missed);
 
   DueList due;
   NextDueTime = 0;

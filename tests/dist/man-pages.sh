@@ -33,8 +33,8 @@ for keyword in $(sed -n 's/^ *{"\([a-z]*\)", .*/\1/p' "$src/src/config/keywords.
   awk -v kw="$keyword" 'prev == ".TP" && ($0 ~ "^\\.(B|BI|BR) \"?" kw "( |\"|$)") { found = 1 } { prev = $0 } END { exit !found }' \
     "$src/docs/halvo.conf.5" || undocumented+=("$keyword")
 done
-check "halvo.conf(5) has an entry for each of the 37 keywords" \
-  test "$(sed -n 's/^ *{"\([a-z]*\)", .*/\1/p' "$src/src/config/keywords.cc" | wc -l)" -eq 37 -a "${#undocumented[@]}" -eq 0
+check "halvo.conf(5) has an entry for each of the 38 keywords" \
+  test "$(sed -n 's/^ *{"\([a-z]*\)", .*/\1/p' "$src/src/config/keywords.cc" | wc -l)" -eq 38 -a "${#undocumented[@]}" -eq 0
 (( ${#undocumented[@]} == 0 )) || echo "  no entry: ${undocumented[*]}"
 
 # Every message of the reader: the fixed text that follows its two blanks.
@@ -51,12 +51,12 @@ check "halvo.conf(5) explains every reader message" test "${#unexplained[@]}" -e
 # The worked examples: the page shows each file line by line, and each file
 # reads without a message.
 sed -E 's/^ +//' "$scratch/halvo.conf.5.txt" >"$scratch/page-lines"
-for example in nightly-backup weekday-reminder weekly-reboot; do
+for example in nightly-backup weekday-reminder weekly-reboot laptop-catchup; do
   file="$src/examples/$example.conf"
   grep -v '^$' "$file" | sed -E 's/^ +//' >"$scratch/$example-lines"
   check "$example.conf is shown in halvo.conf(5)" in_order "$scratch/page-lines" "$scratch/$example-lines"
 done
-for example in halvo nightly-backup weekday-reminder weekly-reboot first-minute; do
+for example in halvo nightly-backup weekday-reminder weekly-reboot first-minute laptop-catchup; do
   check "halvo check reads $example.conf without a message" \
     bash -c "'$halvo' check '-c$src/examples/$example.conf' >/dev/null"
 done
