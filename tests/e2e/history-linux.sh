@@ -5,6 +5,7 @@
 # file, on a damaged copy and on none; a history that cannot be written.
 halvo=$1
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/history_lib.sh"
 export TZ=UTC
 runs=$scratch/runs.jsonl
 
@@ -16,24 +17,6 @@ start_service() {  # config $1, log $2, then more options; sets $pid
   cleanup_hooks+=("kill -KILL $pid 2>/dev/null")
 }
 
-count_records() {  # count_records FILTER: records of $runs that the Python expression FILTER(r) accepts
-  /usr/bin/python3 -c '
-import json, sys
-n = 0
-for line in open(sys.argv[1], encoding="utf-8"):
-    r = json.loads(line)
-    if eval(sys.argv[2]): n += 1
-print(n)' "$runs" "$1"
-}
-
-wait_for_records() {  # FILTER COUNT SECONDS
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    [ -f "$runs" ] && [ "$(count_records "$1")" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # --- Run 1: the on-start task, a job every 2 s, a long run the stop cuts off.
 first=$scratch/first.conf

@@ -6,6 +6,7 @@
 # "halvo history" read them under Wine.
 halvo_exe=$1
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/history_lib.sh"
 export TZ=UTC
 . "$(dirname "$0")/wine_session.sh"
 
@@ -20,24 +21,6 @@ wait_stopped() {
   return 1
 }
 
-count_records() {  # count_records FILTER: records of $runs that the Python expression FILTER(r) accepts
-  /usr/bin/python3 -c '
-import json, sys
-n = 0
-for line in open(sys.argv[1], encoding="utf-8"):
-    r = json.loads(line)
-    if eval(sys.argv[2]): n += 1
-print(n)' "$runs" "$1"
-}
-
-wait_for_records() {  # FILTER COUNT SECONDS
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    [ -f "$runs" ] && [ "$(count_records "$1")" -ge "$2" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
 
 # --- Run 1: the on-start task, a job every 2 s, a long run the stop cuts off.
 # The times leave room for installing and starting under Wine on a busy machine.

@@ -53,3 +53,14 @@ wait_for_end() {
   done
   return 1
 }
+
+# Waits up to $2 seconds for the log file $1 to hold the entry $3 (its
+# timestamp left out).
+wait_for_line() {  # file $1 has the entry $3 within $2 seconds
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    [ -f "$1" ] && log_entries <"$1" | grep -qxF "$3" && return 0
+    sleep 0.1
+  done
+  return 1
+}

@@ -8,15 +8,6 @@ halvo=$1
 export TZ=UTC
 umask 022
 
-wait_for_line() {  # file $1 has the entry $3 within $2 seconds
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    [ -f "$1" ] && log_entries <"$1" | grep -qxF "$3" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 later=$scratch/later.conf
 printf 'task later {\n  sleep 100\n}\njob {\n  task later\n  starttime %s\n  period 3600\n}\n' \
   "$(time_ahead 3600)" >"$later"

@@ -15,15 +15,6 @@ start_service() {  # config $1, log $2; sets $pid
   cleanup_hooks+=("kill -KILL $pid 2>/dev/null")
 }
 
-wait_for_line() {  # file $1 has the entry $3 within $2 seconds
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    [ -f "$1" ] && log_entries <"$1" | grep -qxF "$3" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 later=$scratch/later.conf
 cat >"$later" <<CONF
 task later {

@@ -1,0 +1,21 @@
+# Sourced by the run-history end-to-end scripts: reading the records of the
+# history file $runs.
+
+count_records() {  # count_records FILTER: records of $runs that the Python expression FILTER(r) accepts
+  /usr/bin/python3 -c '
+import json, sys
+n = 0
+for line in open(sys.argv[1], encoding="utf-8"):
+    r = json.loads(line)
+    if eval(sys.argv[2]): n += 1
+print(n)' "$runs" "$1"
+}
+
+wait_for_records() {  # FILTER COUNT SECONDS: waits until COUNT records match
+  local i
+  for ((i = 0; i < $3 * 5; i++)); do
+    [ -f "$runs" ] && [ "$(count_records "$1")" -ge "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
