@@ -50,6 +50,14 @@ class File {
   /// The platform's handle of the open file (Linux: its descriptor).
   intptr_t native_handle() const { return handle_; }
 
+  /// Gives up the open file without closing it: the caller owns the
+  /// returned handle from now on. Nothing is open afterwards.
+  intptr_t Release() {
+    const intptr_t handle = handle_;
+    handle_ = kNoHandle;
+    return handle;
+  }
+
  private:
   static constexpr intptr_t kNoHandle = -1;
   intptr_t handle_ = kNoHandle;

@@ -6,30 +6,31 @@
 
 #include "history/history_file.h"
 
+#include "base/file.h"
+
 namespace tovrin {
 
 HistoryFile::~HistoryFile() { Close(); }
 
 bool HistoryFile::Open(const Text& path) {
   if (IsOpen()) return true;
+  // The folder of an installed service's history (/var/lib/tovrin) is made
+  // on first use when the package did not make it.
   const std::string name = Utf16ToUtf8(path);
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
-  int fd = open(name.c_str(), kFlags, 0640);
-  if (fd < 0 && errno == ENOENT) {
-    // The folder of an installed service's history (/var/lib/tovrin) is
-    // made on first use when the package did not make it.
-    const size_t slash = name.rfind('/');
-    if (slash != std::string::npos && slash != 0 && mkdir(name.substr(0, slash).c_str(), 0755) == 0) {
-      fd = open(name.c_str(), kFlags, 0640);
-    }
+  const size_t slash = name.rfind('/');
+  struct stat folder;
+  if (slash != std::string::npos && slash != 0 && stat(name.substr(0, slash).c_str(), &folder) != 0 &&
+      errno == ENOENT) {
+    mkdir(name.substr(0, slash).c_str(), 0755);
   }
-  if (fd < 0) return false;
+  // Opened as the log is: not readable by others when new, never blocking
+  // on a pipe, another user's link or FIFO in a shared folder refused, and a
+  // second writer kept out.
+  File file;
+  if (file.OpenForAppend(path) == File::AppendOpen::kFailed) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return false;
-  }
-  handle_ = fd;
+  if (fstat(static_cast<int>(file.native_handle()), &st) != 0) return false;
+  handle_ = file.Release();
   size_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   return true;
 }
