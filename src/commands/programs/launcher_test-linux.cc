@@ -286,13 +286,6 @@ TEST_F(LinuxLauncherTest, AProgramGetsNothingOfTheServiceButWhatIsDocumented) {
 }
 
 TEST_F(AccountTest, CredentialsAreEstablishedForTheUserBeforeTheSwitchAndDeletedAfter) {
-#ifdef __SANITIZE_THREAD__
-  // The module records the establishing step in the forked child of a
-  // threaded process. ThreadSanitizer supports only async-signal-safe calls
-  // there, and the record never reaches its file; the native and
-  // AddressSanitizer builds run this test.
-  GTEST_SKIP() << "the child's record is not kept under ThreadSanitizer";
-#endif
   const std::string record = (dir_.path() / "record").string();
   Allow(TestModule("record=" + record));
   const passwd* nobody = getpwnam("nobody");
