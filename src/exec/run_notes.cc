@@ -22,8 +22,10 @@ struct LiveRun {
 
 LiveRun live_runs[kMaxWorkers];
 
+// Never destroyed: a worker the stop gave up on may still end its run, and
+// take this lock, while the process exits.
 Lock& LiveRunsLock() {
-  static Lock lock;
+  static Lock& lock = *new Lock;
   return lock;
 }
 

@@ -172,17 +172,6 @@ void CloseOnExecFromThree() {
   struct sigaction defaults = {};
   defaults.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
-  // The C library refuses the signals it reserves for itself; an ignored one
-  // would stay ignored across the exec.
-  struct {
-    void (*handler)(int);
-    unsigned long flags;
-    void (*restorer)();
-    uint64_t mask;
-  } kernel_default = {SIG_DFL, 0, nullptr, 0};
-  for (int signal = 32; signal < SIGRTMIN; ++signal) {
-    syscall(SYS_rt_sigaction, signal, &kernel_default, nullptr, sizeof kernel_default.mask);
-  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -194,6 +183,19 @@ void CloseOnExecFromThree() {
   } else if (setgid(start.gid) != 0 || setuid(start.uid) != 0) {
     error = errno;
   } else {
+    // The C library refuses the signals it reserves for itself, and an
+    // ignored one would stay ignored across the exec. Reset only now: it
+    // uses one of them to switch the ids of every thread, and a thread that
+    // a sanitizer's runtime starts in this child would die of it by default.
+    struct {
+      void (*handler)(int);
+      unsigned long flags;
+      void (*restorer)();
+      uint64_t mask;
+    } kernel_default = {SIG_DFL, 0, nullptr, 0};
+    for (int signal = 32; signal < SIGRTMIN; ++signal) {
+      syscall(SYS_rt_sigaction, signal, &kernel_default, nullptr, sizeof kernel_default.mask);
+    }
     // Last, so that what the PAM modules opened goes as well.
     CloseOnExecFromThree();
     // As an exec along PATH: a folder without the program, or one this user
