@@ -95,17 +95,7 @@ check "history --json: the records as the file has them" cmp "$scratch/history.j
 
 # --- Run 2: 32 runs hold every worker; the job due after them is not started.
 second=$scratch/second.conf
-{
-  echo 'task hog {'
-  echo '  sleep 600000'
-  echo '}'
-  echo 'task late {'
-  echo '  writetolog too late'
-  echo '}'
-  hog_start=$(time_ahead 4)
-  for ((i = 0; i < 32; i++)); do printf 'job {\n  task hog\n  starttime %s\n}\n' "$hog_start"; done
-  printf 'job {\n  task late\n  starttime %s\n}\n' "$(time_ahead 9)"
-} >"$second"
+busy_pool_conf 4 9 >"$second"
 start_service "$second" "$scratch/second.log" "--runs-file=$runs"
 check "run 2: the late job is recorded not started" wait_for_records 'r["task"] == "late"' 1 20
 kill -TERM "$pid"

@@ -89,17 +89,7 @@ halvo history '-rC:\tovrin\halvo.runs.jsonl' --task=tick --json 2>/dev/null | tr
 check "history --json: the job's records as the file has them" cmp "$scratch/history.json" <(grep '"task":"tick"' "$runs")
 
 # --- Run 2: 32 runs hold every worker; the job due after them is not started.
-{
-  echo 'task hog {'
-  echo '  sleep 600000'
-  echo '}'
-  echo 'task late {'
-  echo '  writetolog too late'
-  echo '}'
-  hog_start=$(time_ahead 12)
-  for ((i = 0; i < 32; i++)); do printf 'job {\n  task hog\n  starttime %s\n}\n' "$hog_start"; done
-  printf 'job {\n  task late\n  starttime %s\n}\n' "$(time_ahead 18)"
-} | write_conf "$dir/second.conf"
+busy_pool_conf 12 18 | write_conf "$dir/second.conf"
 halvo install '-cC:\tovrin\second.conf' '-lC:\tovrin\halvo.log' >/dev/null 2>&1
 halvo start >/dev/null 2>&1
 check "run 2: the late job is recorded not started" wait_for_records 'r["task"] == "late"' 1 40

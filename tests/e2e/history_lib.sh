@@ -19,3 +19,18 @@ wait_for_records() {  # FILTER COUNT SECONDS: waits until COUNT records match
   done
   return 1
 }
+
+# A configuration of 32 runs of "hog", due $1 seconds ahead, that hold every
+# worker, and a job of "late", due $2 seconds ahead, that then finds none.
+busy_pool_conf() {
+  local i hog_start
+  echo 'task hog {'
+  echo '  sleep 600000'
+  echo '}'
+  echo 'task late {'
+  echo '  writetolog too late'
+  echo '}'
+  hog_start=$(time_ahead "$1")
+  for ((i = 0; i < 32; i++)); do printf 'job {\n  task hog\n  starttime %s\n}\n' "$hog_start"; done
+  printf 'job {\n  task late\n  starttime %s\n}\n' "$(time_ahead "$2")"
+}
