@@ -92,15 +92,18 @@ TEST_F(WorkerPoolTest, WithThirtyTwoBusyWorkersADispatchIsDroppedAndLogged) {
   EXPECT_FALSE(AnyTerminatedLine());
 }
 
+// The service's stop event, seen by the pool for as long as this lives.
+struct StopEventInstalled {
+  explicit StopEventInstalled(Event* event) { ThePool.StopEvent = event; }
+  ~StopEventInstalled() { ThePool.StopEvent = nullptr; }
+};
+
 TEST_F(WorkerPoolTest, OnceTheServiceStopsADispatchNoLongerWaitsForAHandOverNobodyTakes) {
   TestTask busy(u"busy", {Command(kRowBlock)}, 0);
   TestTask late(u"late", {Command(kRowSucceed)}, 0);
   Start({&busy.task(), &late.task()}, 0);
   Event stop(Event::Mode::kManualReset, false);
-  struct Installed {
-    explicit Installed(Event* event) { ThePool.StopEvent = event; }
-    ~Installed() { ThePool.StopEvent = nullptr; }
-  } installed(&stop);
+  const StopEventInstalled installed(&stop);
   ASSERT_TRUE(StartIdleWorkers());
   for (int i = 0; i < 32; ++i) DispatchTask(0);
   commands_.WaitForCalls(32);
@@ -124,10 +127,7 @@ TEST_F(WorkerPoolTest, AHandOverStillWaitingForItsWorkerIsNotOverwrittenDuringTh
   TestTask second(u"second", {Command(kRowSucceed, 2)}, 0);
   Start({&first.task(), &second.task()}, 0);
   Event stop(Event::Mode::kManualReset, false);
-  struct Installed {
-    explicit Installed(Event* event) { ThePool.StopEvent = event; }
-    ~Installed() { ThePool.StopEvent = nullptr; }
-  } installed(&stop);
+  const StopEventInstalled installed(&stop);
   ASSERT_TRUE(StartIdleWorkers());
   // A resident worker counted as idle but not yet woken: the hand-over of
   // 'first' waits for it.
