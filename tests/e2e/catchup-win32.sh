@@ -42,12 +42,7 @@ if [ -n "$pid" ]; then
   catchup_gap "$pid" runs
   sleep 3
 fi
-halvo stop >/dev/null 2>&1
-for ((i = 0; i < 150; i++)); do
-  read_log "$dir/catchup.log" | grep -q " - Stopped\.$" && break
-  sleep 0.1
-done
-halvo remove >/dev/null 2>&1
+stop_and_remove_service "$dir/catchup.log"
 
 read_log "$dir/catchup.log" >"$scratch/catchup.log"
 check "the service stopped through the service manager" grep -q " - Stopped\.$" "$scratch/catchup.log"

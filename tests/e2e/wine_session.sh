@@ -25,3 +25,16 @@ install_halvo_into_prefix() {
   if [ "${1-}" = helper ]; then cp "$(dirname "$halvo_exe")/halvo_test_helper.exe" "$dir/helper.exe"; fi
 }
 halvo() { wine 'C:\tovrin\halvo.exe' "$@"; }
+
+# Stops the service through the service manager, waits up to 15 s for its
+# log $1 (read with the script's read_log) to end with "Stopped.", and
+# removes the service.
+stop_and_remove_service() {
+  local i
+  halvo stop >/dev/null 2>&1
+  for ((i = 0; i < 150; i++)); do
+    read_log "$1" | grep -q " - Stopped\.$" && break
+    sleep 0.1
+  done
+  halvo remove >/dev/null 2>&1
+}

@@ -20,12 +20,7 @@ for ((i = 0; i < 300; i++)); do
   [ -f "$dir/notes.log" ] && read_log "$dir/notes.log" | grep -q "reopened" && break
   sleep 0.1
 done
-halvo stop >/dev/null 2>&1
-for ((i = 0; i < 150; i++)); do
-  read_log "$dir/notes.log" | grep -q " - Stopped\.$" && break
-  sleep 0.1
-done
-halvo remove >/dev/null 2>&1
+stop_and_remove_service "$dir/notes.log"
 
 read_log "$dir/notes.log" >"$scratch/notes.log"
 check_notes "$scratch/notes.log"
