@@ -10,10 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include "base/local_time.h"
 #include "base/paths.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
-#include "exec/run_notes.h"
+#include "exec/run.h"
 #include "front/status_verb.h"
 #include "history/run_history.h"
 #include "history/run_history_reader.h"
@@ -53,9 +54,11 @@ void BM_RunRecordNoted(benchmark::State& state) {
   Task task{};
   char16_t name[] = u"backup";
   task.name = name;
-  const TaskContext context;
-  const RunOrigin origin{0, kT0};
-  for (auto _ : state) NoteRunEnded(task, origin, NoteRunStarted(task, origin), context, false);
+  for (auto _ : state) {
+    Run run(task, JobRunOrigin(1, kT0));
+    run.start = CurrentUtc();
+    FinishRun(run, RunEnding::kToEnd);
+  }
   CloseRunHistory();
   fs::remove(path);
   fs::remove(path.string() + ".1");

@@ -20,19 +20,13 @@ OneTaskPool::OneTaskPool(const Keyword* table, std::initializer_list<std::pair<i
   TheConfiguration.TaskTable = &task_;
   TheConfiguration.TaskCount = 1;
   TheConfiguration.WaitThreads = wait_threads;
-  ThePool.TerminateEvent = &terminate_;
-  ThePool.WorkEvent = &work_;
-  ThePool.HandOffEvent = &hand_off_;
-  ThePool.PoolLock = &lock_;
+  OpenPool();
   StartIdleWorkers();
 }
 
 OneTaskPool::~OneTaskPool() {
   StopAllWorkers(5000);
-  ThePool.TerminateEvent = nullptr;
-  ThePool.WorkEvent = nullptr;
-  ThePool.HandOffEvent = nullptr;
-  ThePool.PoolLock = nullptr;
+  ClosePool();
   TheConfiguration = saved_;
   SetCommandTable(nullptr);
 }

@@ -34,10 +34,6 @@ class OneTaskPool {
   std::vector<Step> steps_;
   Task task_{};
   Configuration saved_;
-  Event terminate_{Event::Mode::kManualReset, false};
-  Event work_{Event::Mode::kAutoReset, false};
-  Event hand_off_{Event::Mode::kAutoReset, true};
-  Lock lock_{3000};
 };
 
 }  // namespace tovrin::bench

@@ -16,7 +16,7 @@ std::vector<Text> RunFirstTask(TextView config) {
   if (TheConfiguration.TaskCount > 0) {
     const Task task = TheConfiguration.TaskTable[0];
     CapturedLog log;
-    PoolObjects pool({&task}, 0);  // the TerminateEvent the run polls
+    PoolObjects pool({&task}, 0);  // the pool the run is live in
     SetCommandTable(CommandTable());
     EXPECT_FALSE(RunTask(task));
     SetCommandTable(nullptr);

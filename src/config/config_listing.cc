@@ -79,11 +79,6 @@ Text CronText(const CronSpec& cron) {
          CronFieldText(cron.weekdays, 0, 6);
 }
 
-Text TaskName(const Configuration& config, int32_t index) {
-  if (index < 0 || static_cast<uint32_t>(index) >= config.TaskCount) return Text();
-  return config.TaskTable[index].name;
-}
-
 // The catch-up policy after the job's times, which identify the job across
 // restarts while the policy does not; the default, all, is not shown.
 const char16_t* CatchUpListing(CatchUp policy) {
@@ -95,6 +90,12 @@ const char16_t* CatchUpListing(CatchUp policy) {
 }
 
 }  // namespace
+
+const char16_t* TaskNameOf(const Configuration& config, int32_t index) {
+  if (index < 0 || static_cast<uint32_t>(index) >= config.TaskCount) return u"";
+  const char16_t* name = config.TaskTable[index].name;
+  return name != nullptr ? name : u"";
+}
 
 Text StepListing(const Step& step) {
   const uint32_t target = step.code & StepTargetMask;
@@ -125,6 +126,11 @@ Text StepListing(const Step& step) {
   }
 }
 
+JobKey JobKeyOf(const Configuration& config, uint32_t index) {
+  const Job& job = config.JobTable[index];
+  return {Utf16ToUtf8(TaskNameOf(config, job.task)), Utf16ToUtf8(JobScheduleText(job))};
+}
+
 Text JobScheduleText(const Job& job) {
   return u"start " + (job.start != 0 ? LocalTimeText(job.start) : Text(u"none")) + u" period " +
          (job.period != 0 ? Unsigned(static_cast<uint64_t>(job.period / kTicksPerSecond)) : Text(u"none")) +
@@ -134,7 +140,7 @@ Text JobScheduleText(const Job& job) {
 Text ConfigurationListing(const Configuration& config) {
   Text out = u"waitthreads " + Unsigned(config.WaitThreads) + u"\n";
   if (config.SpecialTaskSlots[0] >= 0) {
-    out += u"onstart '" + TaskName(config, config.SpecialTaskSlots[0]) + u"'\n";
+    out += u"onstart '" + Text(TaskNameOf(config, config.SpecialTaskSlots[0])) + u"'\n";
   }
   for (uint32_t i = 0; i < config.TaskCount; ++i) {
     const Task& task = config.TaskTable[i];
@@ -148,7 +154,7 @@ Text ConfigurationListing(const Configuration& config) {
   }
   for (uint32_t i = 0; i < config.JobCount; ++i) {
     const Job& job = config.JobTable[i];
-    out += u"job " + Unsigned(i) + u" task '" + TaskName(config, job.task) + u"' " + JobScheduleText(job) +
+    out += u"job " + Unsigned(i) + u" task '" + TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) +
            u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + u"\n";
   }
   return out;

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "config/configuration.h"
+#include "history/run_record.h"
 
 namespace tovrin {
 
@@ -17,6 +18,12 @@ Text ConfigurationListing(const Configuration& config);
 /// so the text with the task's name identifies a job across restarts; take
 /// it before the selection moves the job's start.
 Text JobScheduleText(const Job& job);
+
+/// The name of task `index` of `config`; "" for no task or no name.
+const char16_t* TaskNameOf(const Configuration& config, int32_t index);
+
+/// The key by which the run history knows job `index` of `config`.
+JobKey JobKeyOf(const Configuration& config, uint32_t index);
 
 /// Returns the listing form of one step: the keyword and its argument, or
 /// the flow operation with its target.

@@ -170,19 +170,11 @@ PoolObjects::PoolObjects(const std::vector<const Task*>& tasks, uint32_t wait_th
   TheConfiguration.TaskTable = table_.data();
   TheConfiguration.TaskCount = static_cast<uint32_t>(table_.size());
   TheConfiguration.WaitThreads = wait_threads;
-  ThePool.TerminateEvent = &terminate_;
-  ThePool.WorkEvent = &work_;
-  ThePool.HandOffEvent = &hand_off_;
-  ThePool.PoolLock = &lock_;
-  ThePool.PendingTask.store(nullptr);
+  EXPECT_TRUE(OpenPool());
 }
 
 PoolObjects::~PoolObjects() {
-  ThePool.TerminateEvent = nullptr;
-  ThePool.WorkEvent = nullptr;
-  ThePool.HandOffEvent = nullptr;
-  ThePool.PoolLock = nullptr;
-  ThePool.PendingTask.store(nullptr);
+  ClosePool();
   TheConfiguration = saved_;
 }
 

@@ -115,7 +115,7 @@ Step Flow(CompareOp op, bool use_result, uintptr_t operand, uint32_t target);
 /// Returns an unconditional jump to `target`.
 Step Jump(uint32_t target);
 
-/// While it lives, ThePool has the events and lock the service main makes,
+/// While it lives, ThePool has its events and lock, as the service main opens them,
 /// and TheConfiguration holds `tasks` (indexes as given) and `wait_threads`.
 class PoolObjects {
  public:
@@ -125,10 +125,6 @@ class PoolObjects {
   PoolObjects& operator=(const PoolObjects&) = delete;
 
  private:
-  Event terminate_{Event::Mode::kManualReset, false};
-  Event work_{Event::Mode::kAutoReset, false};
-  Event hand_off_{Event::Mode::kAutoReset, true};
-  Lock lock_{3000};
   std::vector<Task> table_;
   Configuration saved_;
 };

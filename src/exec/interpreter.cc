@@ -5,11 +5,12 @@
 #include <atomic>
 #include <iterator>
 
+#include "base/local_time.h"
 #include "base/sync.h"
-#include "exec/run_notes.h"
 #include "exec/sleep_command.h"
 #include "exec/task_context.h"
 #include "exec/worker_pool.h"
+#include "history/run_history.h"
 #include "log/log.h"
 
 namespace tovrin {
@@ -17,7 +18,7 @@ namespace {
 
 // The table that runs when nobody installed one: the keyword table with the
 // one command the interpreter carries itself, `sleep`, which waits on the
-// pool's stop. The service installs the full table of commands/.
+// run's cancel source. The service installs the full table of commands/.
 const Keyword* InterpreterTable() {
   static const std::array<Keyword, kKeywordCount> rows = [] {
     std::array<Keyword, kKeywordCount> table;
@@ -29,9 +30,6 @@ const Keyword* InterpreterTable() {
 }
 
 std::atomic<const Keyword*> command_table{nullptr};
-
-// Set by a handler whose wait the stop ended; only its own thread reads it.
-thread_local bool command_cut_short = false;
 
 const char16_t* NameOf(const Task& task) { return task.name != nullptr ? task.name : u""; }
 
@@ -82,50 +80,58 @@ void RunCommand(uint32_t index, uintptr_t argument, TaskContext& context) {
   if (row.handler != nullptr) row.handler(context, argument);
 }
 
-bool StopRequested() {
-  Event* terminate = ThePool.TerminateEvent;
-  return terminate != nullptr && terminate->IsSignaled();
-}
-
-bool CutOff(const Task& task) {
-  LogWriter({u"  ", u"task", u" '", NameOf(task), u"' terminated"});
-  return true;
-}
-
-}  // namespace
-
-bool RunTask(const Task& task, const RunOrigin& origin) {
-  TaskContext context;  // a fresh context for every run
-  const FileTime start = NoteRunStarted(task, origin);
-  // The run's record once it has ended either way.
-  const auto noted = [&](bool terminated) {
-    NoteRunEnded(task, origin, start, context, terminated);
-    return terminated;
-  };
-  if ((task.flags & LogStart) != 0) LogWriter({u"task", u" '", NameOf(task), u"' started."});
+// How the steps of a run came to an end.
+RunEnding RunSteps(Run& run) {
+  const Task& task = run.task;
+  TaskContext& context = run.context;
   uint32_t i = 0;
   while (i < task.step_count) {
-    if (StopRequested()) return noted(CutOff(task));
+    if (run.cancel.cancelled()) return RunEnding::kCutOff;
     const Step& step = task.steps[i];
     if ((step.code & StepFlow) != 0) {
       const uint32_t value = (step.code & StepUseResult) != 0 ? context.result : context.errorlevel;
       const uint32_t op = (step.code & StepOpMask) >> StepOpShift;
-      i = Holds(op, value, static_cast<uint32_t>(step.argument)) ? i + 1 : (step.code & StepTargetMask);
+      if (Holds(op, value, static_cast<uint32_t>(step.argument))) {
+        ++i;
+      } else if ((i = step.code & StepTargetMask) == ExitTarget) {
+        return RunEnding::kByExit;
+      }
       continue;
     }
-    command_cut_short = false;
+    context.cut_short = false;
     RunCommand(step.code, step.argument, context);
-    if (command_cut_short) {
-      command_cut_short = false;
-      return noted(CutOff(task));
-    }
+    // A handler whose wait the cut ended: the run ends right after it.
+    if (context.cut_short) return RunEnding::kCutOff;
     ++i;
   }
-  if ((task.flags & LogEnd) != 0) LogWriter({u"task", u" '", NameOf(task), u"' ended."});
-  return noted(false);
+  return RunEnding::kToEnd;
 }
 
-void MarkCommandCutShort() { command_cut_short = true; }
+}  // namespace
+
+bool RunTask(Run& run) {
+  const Task& task = run.task;
+  run.context.cancel = &run.cancel;
+  run.worker = CurrentThreadId();
+  // The clock is read for the record only.
+  if (RunHistoryKept()) run.start = CurrentUtc();
+  ThePool.Runs.Add(run);
+  if ((task.flags & LogStart) != 0) LogWriter({u"task", u" '", NameOf(task), u"' started."});
+  const RunEnding ending = RunSteps(run);
+  if (ending == RunEnding::kCutOff) {
+    LogWriter({u"  ", u"task", u" '", NameOf(task), u"' terminated"});
+  } else if ((task.flags & LogEnd) != 0) {
+    LogWriter({u"task", u" '", NameOf(task), u"' ended."});
+  }
+  FinishRun(run, ending);
+  ThePool.Runs.Remove(run);
+  return ending == RunEnding::kCutOff && run.cancel.reason() == CutReason::kStop;
+}
+
+bool RunTask(const Task& task, const RunOrigin& origin) {
+  Run run(task, origin);
+  return RunTask(run);
+}
 
 void SetCommandTable(const Keyword* table) {
   command_table.store(table, std::memory_order_release);

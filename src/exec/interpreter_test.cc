@@ -14,7 +14,7 @@ class InterpreterTest : public ::testing::Test {
  protected:
   CapturedLog log_;
   TestCommands commands_;
-  PoolObjects pool_{{}, 0};  // the TerminateEvent that runs poll
+  PoolObjects pool_{{}, 0};  // the pool whose live runs a stop cuts off
 };
 
 constexpr uintptr_t kMinusOne = static_cast<uintptr_t>(intptr_t{-1});  // as the compiler may store -1
@@ -156,12 +156,13 @@ TEST_F(InterpreterTest, ExitAndJumpsOutOfRangeEndTheRunNormally) {
   EXPECT_EQ(log_.Entries(), expected);
 }
 
-TEST_F(InterpreterTest, ASetTerminateEventCutsTheRunOffBeforeItsFirstStep) {
-  ThePool.TerminateEvent->Set();
+TEST_F(InterpreterTest, AStopCutsTheRunOffBeforeItsFirstStep) {
+  ThePool.Runs.CancelAll(CutReason::kStop);
   TestTask task(u"late", {Command(kRowSucceed, 1)}, LogStart | LogEnd);
   TestTask empty(u"empty", {}, LogStart | LogEnd);
   EXPECT_TRUE(RunTask(task.task()));
   EXPECT_FALSE(RunTask(empty.task()));  // no step, so no stop check
+  ThePool.Runs.Resume();
   EXPECT_TRUE(commands_.Calls().empty());
   const std::vector<Text> expected = {u"task 'late' started.", u"  task 'late' terminated",
                                       u"task 'empty' started.", u"task 'empty' ended."};

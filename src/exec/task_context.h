@@ -5,6 +5,8 @@
 
 namespace tovrin {
 
+class CancelSource;
+
 struct TaskContext {
   uint32_t errorlevel = 0;  // 0 when the last command succeeded, 1 when it failed
   uint32_t result = 0;      // exit code a program was waited for with, else 0
@@ -12,6 +14,10 @@ struct TaskContext {
   const char16_t* appuser = nullptr;
   const char16_t* appdomain = nullptr;
   const char16_t* apppassword = nullptr;
+  // The run's cancel source, which a handler's waits watch; null outside a run.
+  CancelSource* cancel = nullptr;
+  // Set by a handler whose wait the run's cut ended: the run ends after it.
+  bool cut_short = false;
 };
 
 }  // namespace tovrin

@@ -1,7 +1,8 @@
 #include "exec/worker_pool.h"
 
+#include <new>
+
 #include "exec/interpreter.h"
-#include "exec/run_notes.h"
 #include "log/log.h"
 
 namespace tovrin {
@@ -68,13 +69,48 @@ void LeavePool() {
   ThePool.PoolLock->Leave();
 }
 
+// What OpenPool made, for ClosePool to delete.
+void DeletePoolObjects() {
+  delete ThePool.TerminateEvent;
+  delete ThePool.WorkEvent;
+  delete ThePool.HandOffEvent;
+  delete ThePool.PoolLock;
+  LeavePoolToProcess();
+}
+
 }  // namespace
+
+bool OpenPool(Waitable* stop) {
+  ThePool.TerminateEvent = new (std::nothrow) Event(Event::Mode::kManualReset, false);
+  ThePool.WorkEvent = new (std::nothrow) Event(Event::Mode::kAutoReset, false);
+  ThePool.HandOffEvent = new (std::nothrow) Event(Event::Mode::kAutoReset, true);
+  ThePool.PoolLock = new (std::nothrow) Lock(3000);
+  ThePool.StopEvent = stop;
+  ThePool.PendingRun.store(nullptr);
+  const bool made = ThePool.TerminateEvent != nullptr && ThePool.TerminateEvent->valid() &&
+                    ThePool.WorkEvent != nullptr && ThePool.WorkEvent->valid() &&
+                    ThePool.HandOffEvent != nullptr && ThePool.HandOffEvent->valid() &&
+                    ThePool.PoolLock != nullptr && ThePool.PoolLock->valid();
+  if (!made) DeletePoolObjects();
+  return made;
+}
+
+void ClosePool() { DeletePoolObjects(); }
+
+void LeavePoolToProcess() {
+  ThePool.TerminateEvent = nullptr;
+  ThePool.WorkEvent = nullptr;
+  ThePool.HandOffEvent = nullptr;
+  ThePool.PoolLock = nullptr;
+  ThePool.StopEvent = nullptr;
+  ThePool.PendingRun.store(nullptr);
+}
 
 bool StartIdleWorkers() {
   for (uint32_t n = 0; n < TheConfiguration.WaitThreads; ++n) {
     // Each new worker sets HandOffEvent once it has taken the empty slot.
     WaitForHandOff();
-    ThePool.PendingTask.store(nullptr);
+    ThePool.PendingRun.store(nullptr);
     ThePool.PoolLock->Enter();
     const bool started = StartWorkerLocked(kResidentWorker);
     ThePool.PoolLock->Leave();
@@ -85,26 +121,33 @@ bool StartIdleWorkers() {
 
 void DispatchTask(uint32_t index, const RunOrigin& origin) {
   if (index >= TheConfiguration.TaskCount) return;
+  Run* run = new (std::nothrow) Run(TheConfiguration.TaskTable[index], origin);
+  if (run == nullptr) {
+    const char16_t* name = TheConfiguration.TaskTable[index].name;
+    LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
+    return;
+  }
+  DispatchRun(run);
+}
+
+void DispatchRun(Run* run) {
   // The previous hand-over is taken (or given up on).
   WaitForHandOff();
-  const Task& task = TheConfiguration.TaskTable[index];
-  auto cannot_execute = [&task, &origin] {
-    LogWriter({u"can't execute ", u"task", u" '", task.name != nullptr ? task.name : u"", u"'"});
-    NoteRunNotStarted(task, origin);
+  auto cannot_execute = [run] {
+    const char16_t* name = run->task.name;
+    LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
+    FinishRun(*run, RunEnding::kNotStarted);
+    delete run;
   };
   // A hand-over still waiting for its worker (not taken in time, or the
   // wait given up because the service stops) is never overwritten: that
-  // task would vanish without a line, and the worker meant for it would run
-  // this one a second time. This task does not run instead, with its line.
-  const Task* empty = nullptr;
-  if (!ThePool.PendingTask.compare_exchange_strong(empty, &task)) {
+  // run would vanish without a line, and the worker meant for it would run
+  // this one a second time. This run does not start instead, with its line.
+  Run* empty = nullptr;
+  if (!ThePool.PendingRun.compare_exchange_strong(empty, run)) {
     cannot_execute();
     return;
   }
-  // The slot was empty, so no worker takes it before it is signalled below:
-  // the origin written now is the one this task's worker reads.
-  ThePool.PendingJob.store(origin.job);
-  ThePool.PendingDue.store(origin.due);
   bool handed_over = false;
   if (ThePool.IdleWorkerCount.load() != 0) {
     handed_over = ThePool.WorkEvent->Set();
@@ -113,24 +156,24 @@ void DispatchTask(uint32_t index, const RunOrigin& origin) {
     handed_over = StartWorkerLocked(kOneShotWorker);
     ThePool.PoolLock->Leave();
   }
-  if (!handed_over) {
-    // Nobody takes the slot: it is empty again for the next publish. The
-    // HandOffEvent stays clear, so that publish waits its full time first.
-    ThePool.PendingTask.store(nullptr);
-    cannot_execute();
-  }
+  // Nobody takes the slot: it is empty again for the next publish. The
+  // HandOffEvent stays clear, so that publish waits its full time first.
+  if (!handed_over && ThePool.PendingRun.exchange(nullptr) == run) cannot_execute();
 }
 
 void WorkerMain(uintptr_t kind) {
   Waitable* const idle_wait[2] = {ThePool.TerminateEvent, ThePool.WorkEvent};
   for (;;) {
-    // The slot is emptied before it is released to the next publish; its
-    // origin was written before the worker was signalled.
-    const Task* task = ThePool.PendingTask.exchange(nullptr);
-    const RunOrigin origin{ThePool.PendingJob.load(), ThePool.PendingDue.load()};
+    // The slot is emptied before it is released to the next publish.
+    Run* run = ThePool.PendingRun.exchange(nullptr);
     ThePool.HandOffEvent->Set();
-    // Cut off: StopAllWorkers cleans up the entry and the idle count.
-    if (task != nullptr && RunTask(*task, origin)) return;
+    if (run != nullptr) {
+      const bool stopped = RunTask(*run);
+      delete run;
+      // Cut off by the stop: StopAllWorkers cleans up the entry and the
+      // idle count.
+      if (stopped) return;
+    }
     if (kind == kOneShotWorker) break;
     // Counted before the wait, so a WorkEvent set in between is not lost.
     ThePool.IdleWorkerCount.fetch_add(1);
@@ -144,6 +187,7 @@ void WorkerMain(uintptr_t kind) {
 
 bool StopAllWorkers(uint32_t timeout_ms) {
   ThePool.TerminateEvent->Set();
+  ThePool.Runs.CancelAll(CutReason::kStop);
   bool all_ended = true;
   bool left_running = false;
   ThePool.PoolLock->Enter();
@@ -152,14 +196,22 @@ bool StopAllWorkers(uint32_t timeout_ms) {
     Thread* threads[kMaxWorkers];
     for (uint32_t i = 0; i < count; ++i) threads[i] = &ThePool.WorkerHandles[i];
     Thread::WaitAll(threads, static_cast<int>(count), timeout_ms);
+    // Every record first: a terminated thread may die holding the heap's or
+    // the history's lock, and nothing written after it could take them.
+    for (uint32_t i = 0; i < count; ++i) {
+      if (ThePool.WorkerHandles[i].IsRunning()) ThePool.Runs.GiveUp(ThePool.WorkerThreadIds[i]);
+    }
     for (uint32_t i = 0; i < count; ++i) {
       Thread& worker = ThePool.WorkerHandles[i];
       if (worker.IsRunning()) {
         all_ended = false;
-        NoteRunGivenUp(ThePool.WorkerThreadIds[i]);
         // Where a thread cannot be killed, it goes on until its next stop
         // check and then ends; closing the handle detaches it.
-        if (!worker.Terminate()) left_running = true;
+        if (worker.Terminate()) {
+          ThePool.Runs.Forget(ThePool.WorkerThreadIds[i]);
+        } else {
+          left_running = true;
+        }
         LogWriter({u"  ", u"task", u" terminated"});
       }
       worker.Close();
@@ -168,7 +220,10 @@ bool StopAllWorkers(uint32_t timeout_ms) {
   }
   ThePool.PoolLock->Leave();
   ThePool.IdleWorkerCount.exchange(0);
-  if (!left_running) ThePool.TerminateEvent->Reset();
+  if (!left_running) {
+    ThePool.TerminateEvent->Reset();
+    ThePool.Runs.Resume();
+  }
   return all_ended;
 }
 

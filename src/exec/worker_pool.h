@@ -1,6 +1,6 @@
 // The worker pool: at most 32 threads that run tasks, resident ones started
-// in advance and one-shot ones created for one run, fed one task at a time
-// through a single hand-over slot. Only the service thread calls the three
+// in advance and one-shot ones created for one run, fed one run at a time
+// through a single hand-over slot. Only the service thread calls the
 // operations, one after the other.
 #pragma once
 
@@ -9,11 +9,13 @@
 
 #include "base/sync.h"
 #include "config/configuration.h"
-#include "exec/run_origin.h"
+#include "exec/live_runs.h"
+#include "exec/run.h"
 
 namespace tovrin {
 
 inline constexpr uint32_t kMaxWorkers = 32;
+static_assert(kMaxWorkers <= kMaxLiveRuns, "each worker has one run in progress at most");
 // How long a publish waits for the previous hand-over to be taken.
 inline constexpr uint32_t kHandOffWaitMs = 10000;
 
@@ -29,15 +31,16 @@ struct WorkerPool {
   uint32_t WorkerThreadIds[kMaxWorkers] = {};
   // Resident workers waiting for work, or about to; interlocked only.
   std::atomic<int32_t> IdleWorkerCount{0};
-  // The task the next worker to start its loop takes over, or null once
-  // taken; ordered by HandOffEvent. Atomic: a publish after a hand-over not
-  // taken in time finds it still set, and leaves it to its worker.
-  std::atomic<const Task*> PendingTask{nullptr};
-  // Why PendingTask was dispatched, for its run's record: written before it
-  // and read after it, under the same hand-over.
-  std::atomic<int32_t> PendingJob{kOnStartRun};
-  std::atomic<FileTime> PendingDue{0};
-  // Made, and deleted, by the service main around the pool's life:
+  // The run the next worker to start its loop takes over (and then owns),
+  // or null once taken; ordered by HandOffEvent. Atomic: a publish after a
+  // hand-over not taken in time finds it still set, and leaves it to its
+  // worker.
+  std::atomic<Run*> PendingRun{nullptr};
+  // The runs that workers have begun and not yet finished.
+  LiveRuns Runs;
+  // Made by OpenPool and deleted by ClosePool, around the pool's life. Only
+  // the pool and its stop look at TerminateEvent: a run watches its own
+  // cancel source, which the stop sets.
   Event* TerminateEvent = nullptr;  // manual reset, clear: set while stopping
   Event* WorkEvent = nullptr;       // auto reset, clear: wakes one idle resident worker
   Event* HandOffEvent = nullptr;    // auto reset, set: the slot may be written again
@@ -50,26 +53,43 @@ struct WorkerPool {
 /// The process-wide pool.
 extern WorkerPool ThePool;
 
+/// Makes the pool's events and lock; false (and nothing made) when the
+/// platform has none left. `stop` (may be null) is the service's stop event.
+bool OpenPool(Waitable* stop = nullptr);
+
+/// Deletes what OpenPool made; once no worker is left.
+void ClosePool();
+
+/// Forgets what OpenPool made without deleting it: a worker left running by
+/// a stop may still use it until the process ends.
+void LeavePoolToProcess();
+
 /// Starts TheConfiguration.WaitThreads resident workers; false as soon as a
 /// thread cannot be created (the ones started stay). Called once, pool empty.
 bool StartIdleWorkers();
 
-/// Hands task `index` of TheConfiguration.TaskTable to an idle resident
-/// worker or a new one-shot worker; logs "can't execute " when neither can
-/// take it, or when the previous hand-over is still waiting for its worker.
-/// An index outside the table does nothing. `origin` goes to the run's
-/// record in the run history.
+/// Hands `run` (the pool owns it from now on) to an idle resident worker or
+/// a new one-shot worker; logs "can't execute " and records the run as not
+/// started when neither can take it, or when the previous hand-over is still
+/// waiting for its worker.
+void DispatchRun(Run* run);
+
+/// Dispatches a new run of task `index` of TheConfiguration.TaskTable for
+/// `origin`. An index outside the table does nothing.
 void DispatchTask(uint32_t index, const RunOrigin& origin = {});
 
-/// Sets TerminateEvent, waits up to `timeout_ms` for every worker to end and
-/// logs "  task terminated" for each one still running, which is terminated
-/// (Windows) or left to end with the process (Linux). Leaves the pool empty.
+/// Sets TerminateEvent and cuts off every run in progress, waits up to
+/// `timeout_ms` for every worker to end, records the run of each one still
+/// running as given up, and then logs "  task terminated" for each, which is
+/// terminated (Windows) or left to end with the process (Linux). Leaves the
+/// pool empty.
 /// Returns true when every worker ended by itself; false when one had to be
 /// terminated or left running: the caller must then free nothing a worker may
 /// still use (configuration, pool events and lock), since a terminated thread
 /// may have died holding the heap's lock and a running one still reads them.
-/// After a worker was left running, TerminateEvent stays set so that it stops
-/// at its next step; otherwise it is clear again.
+/// After a worker was left running, TerminateEvent stays set and runs stay
+/// cut off, so that it stops at its next step; otherwise both are clear
+/// again.
 bool StopAllWorkers(uint32_t timeout_ms);
 
 /// The routine of every worker thread: `kind` is kResidentWorker or

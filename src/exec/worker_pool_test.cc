@@ -136,7 +136,8 @@ TEST_F(WorkerPoolTest, AHandOverStillWaitingForItsWorkerIsNotOverwrittenDuringTh
   stop.Set();  // the dispatches that follow no longer wait
   DispatchTask(1);
   DispatchTask(1);
-  EXPECT_EQ(ThePool.PendingTask.load(), &TheConfiguration.TaskTable[0]);
+  ASSERT_NE(ThePool.PendingRun.load(), nullptr);
+  EXPECT_EQ(&ThePool.PendingRun.load()->task, &TheConfiguration.TaskTable[0]);
   EXPECT_EQ(log_.Count(u"can't execute task 'second'"), 2);
 
   // The late worker takes 'first' and runs it once; 'second' never runs.

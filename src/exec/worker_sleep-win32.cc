@@ -1,12 +1,40 @@
+#include <windows.h>
+
 #include "base/sync.h"
 #include "exec/worker_sleep.h"
 
 namespace tovrin {
 
-// Not cut short by the stop: the worker is terminated after the time-out.
-bool WorkerSleep(uint32_t ms) {
-  SleepMs(ms);
-  return true;
+// The stop terminates a worker still busy after its time-out: its waits run
+// on, as a program the stop leaves behind does.
+bool WaitsGiveWayTo(CutReason reason) { return reason != CutReason::kNone && reason != CutReason::kStop; }
+
+bool WorkerSleep(uint32_t ms, CancelSource* cancel) {
+  if (cancel == nullptr || !cancel->event().valid()) {
+    SleepMs(ms);
+    return true;
+  }
+  const ULONGLONG until = ms == kInfinite ? 0 : GetTickCount64() + ms;
+  for (;;) {
+    uint32_t left = kInfinite;
+    if (ms != kInfinite) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= until) return true;
+      left = static_cast<uint32_t>(until - now);
+    }
+    if (WaitsGiveWayTo(cancel->reason())) return false;
+    if (cancel->cancelled()) {
+      // Set for the stop, which this wait does not give way to.
+      SleepMs(left);
+      return true;
+    }
+    const WaitResult waited = cancel->event().Wait(left);
+    if (waited == WaitResult::kTimeout) return true;
+    if (waited == WaitResult::kFailed) {
+      SleepMs(left);
+      return true;
+    }
+  }
 }
 
 }  // namespace tovrin

@@ -98,13 +98,13 @@ TEST(ZonedBerlinCheck, WakeListsWhatEachPolicyStarts) {
       testing::RunProgram(halvo, {u"check", u"-c" + dir.File("wake.conf"), u"--from=2025-06-02T22:00:00",
                                   u"--wake=2025-06-03T07:05:00"});
   EXPECT_EQ(run.exit_code, kCheckClean) << run.output;
-  const size_t listing = run.output.find("\njob 0");
+  const size_t listing = run.output.find("\njob 1 'quarter'");
   ASSERT_NE(listing, std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(listing + 1),
-            "job 0 'quarter' catchup all: 36 passed, 36 runs 2025-06-02T22:15:00+02:00 .. "
+            "job 1 'quarter' catchup all: 36 passed, 36 runs 2025-06-02T22:15:00+02:00 .. "
             "2025-06-03T07:00:00+02:00\n"
-            "job 1 'backup' catchup last: 1 passed, 1 run 2025-06-03T03:00:00+02:00\n"
-            "job 2 'report' catchup none: 9 passed, no run\n"
+            "job 2 'backup' catchup last: 1 passed, 1 run 2025-06-03T03:00:00+02:00\n"
+            "job 3 'report' catchup none: 9 passed, no run\n"
             "then 2025-06-03T07:15:00+02:00\tquarter\n");
 }
 

@@ -27,11 +27,6 @@ class QuietSink : public LogSink {
   void Write(const char16_t*, size_t) override {}
 };
 
-const char16_t* TaskName(const Configuration& config, int32_t task) {
-  if (task < 0 || static_cast<uint32_t>(task) >= config.TaskCount) return u"";
-  const char16_t* name = config.TaskTable[task].name;
-  return name != nullptr ? name : u"";
-}
 
 nlohmann::ordered_json RecordJson(const RunRecord* record) {
   if (record == nullptr) return nullptr;
@@ -100,15 +95,14 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
 
   const Configuration& config = TheConfiguration;
   const RunHistoryContents history = ReadRunHistory(*options.runs_path);
-  // The newest record of each job, known by its task and times as read; the
-  // keys view the records' own texts.
-  std::map<std::pair<std::string_view, std::string_view>, const RunRecord*> latest;
+  // The newest record of each job, known by its key.
+  std::map<JobKey, const RunRecord*> latest;
   const RunRecord* on_start_last = nullptr;
   for (const RunRecord& record : history.records) {
     if (record.on_start()) {
       on_start_last = &record;
     } else {
-      latest[{std::string_view(record.task), std::string_view(record.schedule)}] = &record;
+      latest[JobKeyOf(record)] = &record;
     }
   }
   const FileTime now = CurrentUtc();
@@ -125,19 +119,18 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
                        {"records", history.records.size()},
                        {"skipped", history.skipped}};
     if (on_start >= 0) {
-      const std::string task = Utf16ToUtf8(TaskName(config, on_start));
+      const std::string task = Utf16ToUtf8(TaskNameOf(config, on_start));
       if (on_start_last != nullptr && on_start_last->task != task) on_start_last = nullptr;
       root["onstart"] = {{"task", task}, {"last", RecordJson(on_start_last)}};
     }
     nlohmann::ordered_json jobs = nlohmann::ordered_json::array();
     for (uint32_t i = 0; i < config.JobCount; ++i) {
       nlohmann::ordered_json row;
-      const std::string task = Utf16ToUtf8(TaskName(config, config.JobTable[i].task));
-      const std::string schedule = Utf16ToUtf8(JobScheduleText(config.JobTable[i]));
-      const auto found = latest.find({std::string_view(task), std::string_view(schedule)});
+      const JobKey key = JobKeyOf(config, i);
+      const auto found = latest.find(key);
       row["job"] = i + 1;
-      row["task"] = task;
-      row["schedule"] = schedule;
+      row["task"] = key.task;
+      row["schedule"] = key.schedule;
       row["last"] = RecordJson(found != latest.end() ? found->second : nullptr);
       row["next"] = next[i] != 0 ? nlohmann::ordered_json(IsoUtcText(next[i])) : nlohmann::ordered_json();
       jobs.push_back(std::move(row));
@@ -148,7 +141,7 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"JOB", "TASK", "LAST DUE", "LATE", "TOOK", "OUTCOME", "EL/RES", "NEXT", "SCHEDULE"});
     if (on_start >= 0) {
-      std::vector<std::string> row = {"onstart", Utf16ToUtf8(TaskName(config, on_start))};
+      std::vector<std::string> row = {"onstart", Utf16ToUtf8(TaskNameOf(config, on_start))};
       if (on_start_last != nullptr && on_start_last->task != row[1]) on_start_last = nullptr;
       for (std::string& cell : LastCells(on_start_last)) row.push_back(std::move(cell));
       row.push_back("");
@@ -156,15 +149,14 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
       rows.push_back(std::move(row));
     }
     for (uint32_t i = 0; i < config.JobCount; ++i) {
-      const std::string task = Utf16ToUtf8(TaskName(config, config.JobTable[i].task));
-      std::string schedule = Utf16ToUtf8(JobScheduleText(config.JobTable[i]));
-      const auto found = latest.find({std::string_view(task), std::string_view(schedule)});
-      std::vector<std::string> row = {std::to_string(i + 1), task};
+      JobKey key = JobKeyOf(config, i);
+      const auto found = latest.find(key);
+      std::vector<std::string> row = {std::to_string(i + 1), key.task};
       for (std::string& cell : LastCells(found != latest.end() ? found->second : nullptr)) {
         row.push_back(std::move(cell));
       }
       row.push_back(next[i] != 0 ? LocalTimeText(next[i]) : "none");
-      row.push_back(std::move(schedule));
+      row.push_back(std::move(key.schedule));
       rows.push_back(std::move(row));
     }
     out = AlignedTable(rows) + HistoryNote(*options.runs_path, history);

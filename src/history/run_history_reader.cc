@@ -51,11 +51,11 @@ RunHistoryContents ReadRunHistory(const Text& path) {
   return contents;
 }
 
-std::map<RunHistoryJobKey, FileTime> LatestDueByJob(const Text& path) {
-  std::map<RunHistoryJobKey, FileTime> latest;
+std::map<JobKey, FileTime> LatestDueByJob(const Text& path) {
+  std::map<JobKey, FileTime> latest;
   for (const RunRecord& record : ReadRunHistory(path).records) {
     if (record.on_start()) continue;
-    FileTime& due = latest[{Utf8ToUtf16(record.task), Utf8ToUtf16(record.schedule)}];
+    FileTime& due = latest[JobKeyOf(record)];
     if (record.due > due) due = record.due;
   }
   return latest;

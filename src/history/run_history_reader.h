@@ -31,13 +31,9 @@ void ParseRunHistory(std::string_view bytes, RunHistoryContents* out);
 /// Reads the history at `path` (and its rotated file `path`.1).
 RunHistoryContents ReadRunHistory(const Text& path);
 
-/// A job as the history recognises it across restarts: its task's name and
-/// its schedule text (JobScheduleText), both as the configuration has them.
-using RunHistoryJobKey = std::pair<Text, Text>;
-
 /// For each job recorded in the history at `path`, the latest due moment
 /// recorded for it (UTC), whatever the run's outcome. On-start runs are not
 /// jobs and are left out. An unreadable or missing history gives an empty map.
-std::map<RunHistoryJobKey, FileTime> LatestDueByJob(const Text& path);
+std::map<JobKey, FileTime> LatestDueByJob(const Text& path);
 
 }  // namespace tovrin

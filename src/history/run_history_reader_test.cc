@@ -12,6 +12,7 @@ using testing::TempDir;
 
 std::string Line(uint32_t job, const std::string& task, const std::string& schedule, FileTime due) {
   RunRecord r;
+  r.kind = job != 0 ? RunKind::kJob : RunKind::kOnStart;
   r.job = job;
   r.task = task;
   r.schedule = schedule;
@@ -73,11 +74,11 @@ TEST(RunHistoryReaderTest, LatestDueByJobKnowsAJobByItsTaskAndScheduleAndSkipsOn
                           Line(1, "backup", "cron 0 4", kT + 1 * kSecond) +       // edited: another job
                           Line(2, "r\xC3\xA9sum\xC3\xA9", "s", kT + 3 * kSecond) +
                           Line(0, "boot", "", kT + 100 * kSecond) + "garbage\n");
-  const std::map<RunHistoryJobKey, FileTime> latest = LatestDueByJob(path);
-  const std::map<RunHistoryJobKey, FileTime> expected = {
-      {{u"backup", u"cron 0 3"}, kT + 9 * kSecond},
-      {{u"backup", u"cron 0 4"}, kT + 1 * kSecond},
-      {{u"r\u00E9sum\u00E9", u"s"}, kT + 3 * kSecond},
+  const std::map<JobKey, FileTime> latest = LatestDueByJob(path);
+  const std::map<JobKey, FileTime> expected = {
+      {{"backup", "cron 0 3"}, kT + 9 * kSecond},
+      {{"backup", "cron 0 4"}, kT + 1 * kSecond},
+      {{"r\xC3\xA9sum\xC3\xA9", "s"}, kT + 3 * kSecond},
   };
   EXPECT_EQ(latest, expected);
   EXPECT_TRUE(LatestDueByJob(dir.File("missing.jsonl")).empty());

@@ -15,6 +15,7 @@ using testing::TempDir;
 
 RunRecord Record(uint32_t job, const std::string& task) {
   RunRecord r;
+  r.kind = job != 0 ? RunKind::kJob : RunKind::kOnStart;
   r.job = job;
   r.task = task;
   r.schedule = job != 0 ? "start none period 60 cron none" : "";

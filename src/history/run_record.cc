@@ -51,12 +51,19 @@ bool ParseDigits(std::string_view text, size_t at, size_t count, int* out) {
 }  // namespace
 
 std::string_view OutcomeText(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kEnded: return "ended";
-    case RunOutcome::kTerminated: return "terminated";
-    case RunOutcome::kNotStarted: return "not started";
+  for (const OutcomeName& name : kOutcomeNames) {
+    if (name.outcome == outcome) return name.text;
   }
-  return "ended";
+  return {};
+}
+
+bool OutcomeFromText(std::string_view text, RunOutcome* outcome) {
+  for (const OutcomeName& name : kOutcomeNames) {
+    if (name.text != text) continue;
+    *outcome = name.outcome;
+    return true;
+  }
+  return false;
 }
 
 std::string IsoUtcText(FileTime time) {
@@ -128,7 +135,9 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
     if (position == 0 || position > UINT32_MAX) return false;
     r.job = static_cast<uint32_t>(position);
     if (!ReadText(object, "schedule", &r.schedule)) return false;
-  } else if (kind != kKindOnStart) {
+  } else if (kind == kKindOnStart) {
+    r.kind = RunKind::kOnStart;
+  } else {
     return false;
   }
   std::string outcome;
@@ -138,16 +147,8 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
       !ReadStatus(object, "result", &r.result, &r.has_status)) {
     return false;
   }
-  if (outcome == "ended") {
-    r.outcome = RunOutcome::kEnded;
-  } else if (outcome == "terminated") {
-    r.outcome = RunOutcome::kTerminated;
-  } else if (outcome == "not started") {
-    r.outcome = RunOutcome::kNotStarted;
-    r.has_status = false;
-  } else {
-    return false;
-  }
+  if (!OutcomeFromText(outcome, &r.outcome)) return false;
+  if (r.outcome == RunOutcome::kNotStarted) r.has_status = false;
   *record = std::move(r);
   return true;
 }

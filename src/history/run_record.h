@@ -11,12 +11,32 @@
 
 namespace tovrin {
 
-/// How a run ended: by itself, cut off by a stop, or never begun because no
-/// worker could take it.
-enum class RunOutcome { kEnded, kTerminated, kNotStarted };
+/// How a run ended: by itself; cut off by a stop, by its job's time limit or
+/// by a newer run of its job; or never begun because no worker could take it.
+enum class RunOutcome { kEnded, kTerminated, kTimedOut, kReplaced, kNotStarted };
+
+/// The word an outcome is written and shown with, for every record and verb.
+struct OutcomeName {
+  RunOutcome outcome;
+  std::string_view text;
+};
+inline constexpr OutcomeName kOutcomeNames[] = {
+    {RunOutcome::kEnded, "ended"},         {RunOutcome::kTerminated, "terminated"},
+    {RunOutcome::kTimedOut, "timed out"},  {RunOutcome::kReplaced, "replaced"},
+    {RunOutcome::kNotStarted, "not started"},
+};
+
+/// Why a run was dispatched: for a job at one of its times, or as the
+/// on-start task at the service's start.
+enum class RunKind : uint8_t { kJob, kOnStart };
+
+/// A job's number as records and verbs show it: its position among the
+/// file's jobs, from 1. 0 names no job (an on-start run).
+using JobNumber = uint32_t;
 
 struct RunRecord {
-  uint32_t job = 0;          // 1-based position in the file's job order; 0: the on-start task
+  RunKind kind = RunKind::kJob;
+  JobNumber job = 0;         // for a job run; 0 otherwise
   std::string task;          // the task's name, UTF-8
   std::string schedule;      // the job's times as read; empty for the on-start task
   FileTime due = 0;          // the moment the run was due (on start: the service's start)
@@ -29,11 +49,26 @@ struct RunRecord {
   // a stop while busy): errorlevel and result are then written as null.
   bool has_status = true;
 
-  bool on_start() const { return job == 0; }
+  bool on_start() const { return kind == RunKind::kOnStart; }
 };
 
-/// The word an outcome is written with: "ended", "terminated", "not started".
+/// A job as the history recognises it across restarts: its task's name and
+/// its schedule text as read, UTF-8 as records keep them. The record, the
+/// catch-up at start and `halvo status` know a job by it.
+struct JobKey {
+  std::string task;
+  std::string schedule;
+  auto operator<=>(const JobKey&) const = default;
+};
+
+/// The key of the job whose run `record` is (of a job run only).
+inline JobKey JobKeyOf(const RunRecord& record) { return {record.task, record.schedule}; }
+
+/// The word `outcome` is written with (kOutcomeNames).
 std::string_view OutcomeText(RunOutcome outcome);
+
+/// The outcome written as `text`; false for a word that names none.
+bool OutcomeFromText(std::string_view text, RunOutcome* outcome);
 
 /// Returns `record` as one line of JSON ending in a line feed.
 std::string EncodeRunRecord(const RunRecord& record);

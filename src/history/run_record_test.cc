@@ -27,6 +27,7 @@ RunRecord JobRecord() {
 }
 
 void ExpectSame(const RunRecord& a, const RunRecord& b) {
+  EXPECT_EQ(a.kind, b.kind);
   EXPECT_EQ(a.job, b.job);
   EXPECT_EQ(a.task, b.task);
   EXPECT_EQ(a.schedule, b.schedule);
@@ -59,6 +60,7 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
   given_up.errorlevel = given_up.result = 0;
   given_up.has_status = false;
   RunRecord on_start = JobRecord();
+  on_start.kind = RunKind::kOnStart;
   on_start.job = 0;
   on_start.schedule.clear();
   on_start.task = "d\xC3\xA9marrage \"quoted\" \\ \t";  // UTF-8 and characters JSON escapes

@@ -262,8 +262,8 @@ TEST(StartCatchUp, MissedDailyMomentWithAndWithoutHistory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const LatestDueLookup lookup = [&c](const Text& task, const Text& schedule_text) -> FileTime {
-      const auto found = c.history.find({task, schedule_text});
+    const LatestDueLookup lookup = [&c](const JobKey& key) -> FileTime {
+      const auto found = c.history.find({Utf8ToUtf16(key.task), Utf8ToUtf16(key.schedule)});
       return found == c.history.end() ? 0 : found->second;
     };
     std::vector<std::pair<uint32_t, FileTime>> owed;

@@ -1,6 +1,7 @@
 #include "sched/schedule_preview.h"
 
 #include "base/local_time.h"
+#include "config/config_listing.h"
 #include "sched/due_jobs.h"
 
 namespace tovrin {
@@ -76,11 +77,7 @@ std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, F
     Text line = MomentText(due);
     for (uint32_t i = 0; i < list.count; ++i) {
       line += u'\t';
-      const int32_t task = jobs[list.jobs[i]].task;
-      if (task >= 0 && static_cast<uint32_t>(task) < config.TaskCount &&
-          config.TaskTable[task].name != nullptr) {
-        line += config.TaskTable[task].name;
-      }
+      line += TaskNameOf(config, jobs[list.jobs[i]].task);
     }
     lines.push_back(std::move(line));
     now = due + kDueMargin;  // as NextDueTime after the dispatch

@@ -14,7 +14,7 @@ std::vector<MissedRun> MissedWhileStopped(const Configuration& config, FileTime 
         config.TaskTable[job.task].name == nullptr) {
       continue;
     }
-    const FileTime recorded = latest_due(config.TaskTable[job.task].name, JobScheduleText(job));
+    const FileTime recorded = latest_due(JobKeyOf(config, i));
     if (recorded <= 0 || recorded >= started) continue;
     const FileTime latest = LatestOccurrence(job, recorded, started);
     if (latest != 0) missed.push_back({i, latest});

@@ -18,12 +18,12 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "config/configuration.h"
+#include "history/run_record.h"
 
 namespace tovrin {
 
-/// The latest due moment recorded for the job of `task` with `schedule`; 0
-/// when there is none.
-using LatestDueLookup = std::function<FileTime(const Text& task, const Text& schedule)>;
+/// The latest due moment recorded for the job of `key`; 0 when there is none.
+using LatestDueLookup = std::function<FileTime(const JobKey& key)>;
 
 /// One run owed at start: the job and the moment it stands for (its latest
 /// moment before the start).

@@ -1,5 +1,6 @@
 #include "sched/wake_preview.h"
 
+#include "config/config_listing.h"
 #include "sched/job_occurrences.h"
 #include "sched/schedule_preview.h"
 
@@ -38,12 +39,6 @@ const char16_t* PolicyName(CatchUp policy) {
   }
 }
 
-Text TaskNameOf(const Configuration& config, int32_t task) {
-  if (task < 0 || static_cast<uint32_t>(task) >= config.TaskCount || config.TaskTable[task].name == nullptr) {
-    return Text();
-  }
-  return config.TaskTable[task].name;
-}
 
 // How many moments of `job` lie in (from, wake], counted as the policy all
 // would run them; `limit` at most.
@@ -74,7 +69,7 @@ std::vector<Text> PreviewWake(const Configuration& config, FileTime from, FileTi
       if (runs++ == 0) first = dispatch.due;
       last = dispatch.due;
     }
-    Text line = u"job " + DecimalText(j) + u" '" + TaskNameOf(config, job.task) + u"' catchup " +
+    Text line = u"job " + DecimalText(j + 1) + u" '" + TaskNameOf(config, job.task) + u"' catchup " +
                 PolicyName(job.catchup) + u": " +
                 DecimalText(static_cast<int64_t>(PassedMoments(job, from, wake, kWakePreviewLimit))) +
                 u" passed, ";
@@ -93,7 +88,8 @@ std::vector<Text> PreviewWake(const Configuration& config, FileTime from, FileTi
   } else {
     Text line = u"then " + MomentText(next);
     for (uint32_t i = 0; i < next_list.count; ++i) {
-      line += u'\t' + TaskNameOf(config, jobs[next_list.jobs[i]].task);
+      line += u'\t';
+      line += TaskNameOf(config, jobs[next_list.jobs[i]].task);
     }
     lines.push_back(std::move(line));
   }

@@ -62,75 +62,34 @@ void Report(uint32_t state) {
   ReportServiceStatus(state);
 }
 
-// The process-wide objects, made in this order and closed in this order.
+// The objects of the service thread's wait, made in this order; the pool
+// makes its own.
 struct ServiceObjects {
   std::unique_ptr<Event> stop;
   std::unique_ptr<WakeTimer> due_timer;
-  std::unique_ptr<Event> terminate;
-  std::unique_ptr<Event> work;
-  std::unique_ptr<Event> hand_off;
-  std::unique_ptr<Lock> pool_lock;
 
   bool Create() {
     stop = std::make_unique<Event>(Event::Mode::kManualReset, false);
     if (!stop->valid()) return false;
     due_timer = std::make_unique<WakeTimer>();
-    if (!due_timer->valid()) return false;
-    terminate = std::make_unique<Event>(Event::Mode::kManualReset, false);
-    if (!terminate->valid()) return false;
-    work = std::make_unique<Event>(Event::Mode::kAutoReset, false);
-    if (!work->valid()) return false;
-    hand_off = std::make_unique<Event>(Event::Mode::kAutoReset, true);
-    if (!hand_off->valid()) return false;
-    pool_lock = std::make_unique<Lock>(3000);
-    return pool_lock->valid();
+    return due_timer->valid();
   }
 
   void Close() {
-    CloseWaitPair();
-    terminate.reset();
-    work.reset();
-    hand_off.reset();
-    pool_lock.reset();
-  }
-
-  // The stop event and the timer, which only the service thread uses.
-  void CloseWaitPair() {
     PublishStopEvent(nullptr);
     stop.reset();
     due_timer.reset();
   }
-
-  // A worker still running may use the pool's objects: they stay, unowned,
-  // until the process ends.
-  void LeavePoolToProcess() {
-    terminate.release();
-    work.release();
-    hand_off.release();
-    pool_lock.release();
-  }
 };
 
-void InstallPoolObjects(ServiceObjects& objects) {
-  ThePool.TerminateEvent = objects.terminate.get();
-  ThePool.WorkEvent = objects.work.get();
-  ThePool.HandOffEvent = objects.hand_off.get();
-  ThePool.PoolLock = objects.pool_lock.get();
-  ThePool.StopEvent = objects.stop.get();
-}
-
-void RemovePoolObjects() {
-  ThePool.TerminateEvent = nullptr;
-  ThePool.WorkEvent = nullptr;
-  ThePool.HandOffEvent = nullptr;
-  ThePool.PoolLock = nullptr;
-}
+// A job's run, as the history and every verb number it: from 1.
+RunOrigin JobOrigin(uint32_t index, FileTime due) { return JobRunOrigin(index + 1, due); }
 
 void DispatchDueJobs(const DueList& due) {
   const FileTime due_moment = NextDueTime - kDueMargin;
   for (uint32_t i = 0; i < due.count; ++i) {
     DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task),
-                 {static_cast<int32_t>(due.jobs[i]), due_moment});
+                 JobOrigin(due.jobs[i], due_moment));
   }
 }
 
@@ -151,10 +110,10 @@ void StartRunHistory() {
 // writes to it, and before the selection moves any start.
 std::vector<MissedRun> RunsMissedWhileStopped() {
   if (!RunsPath) return {};
-  const std::map<RunHistoryJobKey, FileTime> latest = LatestDueByJob(*RunsPath);
+  const std::map<JobKey, FileTime> latest = LatestDueByJob(*RunsPath);
   if (latest.empty()) return {};
-  return MissedWhileStopped(TheConfiguration, CurrentUtc(), [&latest](const Text& task, const Text& schedule) {
-    const auto found = latest.find({task, schedule});
+  return MissedWhileStopped(TheConfiguration, CurrentUtc(), [&latest](const JobKey& key) {
+    const auto found = latest.find(key);
     return found == latest.end() ? FileTime{0} : found->second;
   });
 }
@@ -163,8 +122,7 @@ std::vector<MissedRun> RunsMissedWhileStopped() {
 // next start finds it done.
 void DispatchMissedRuns(const std::vector<MissedRun>& missed) {
   for (const MissedRun& run : missed) {
-    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[run.job].task),
-                 {static_cast<int32_t>(run.job), run.due});
+    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[run.job].task), JobOrigin(run.job, run.due));
   }
 }
 
@@ -209,13 +167,12 @@ void ServiceControlHandler(uint32_t control) {
 void ServiceMain() {
   current_state.store(kServiceStartPending);
   ServiceObjects objects;
-  if (!RegisterServiceControlHandler() || !objects.Create()) {
+  if (!RegisterServiceControlHandler() || !objects.Create() || !OpenPool(objects.stop.get())) {
     Report(kServiceStopped);
     objects.Close();
     return;
   }
   PublishStopEvent(objects.stop.get());
-  InstallPoolObjects(objects);
   Report(kServiceRunning);
 
   OpenLog();
@@ -229,7 +186,7 @@ void ServiceMain() {
   StartIdleWorkers();
   LogWriter({u"Started."});
   const int32_t on_start = TheConfiguration.SpecialTaskSlots[0];
-  if (on_start >= 0) DispatchTask(static_cast<uint32_t>(on_start), {kOnStartRun, CurrentUtc()});
+  if (on_start >= 0) DispatchTask(static_cast<uint32_t>(on_start), OnStartRunOrigin(CurrentUtc()));
   DispatchMissedRuns(missed);
 
   DueList due;
@@ -250,11 +207,11 @@ void ServiceMain() {
   if (StopAllWorkers(kWorkerStopTimeoutMs)) {
     CloseRunHistory();
     objects.Close();
-    RemovePoolObjects();
+    ClosePool();
     FreeConfiguration();
   } else {
-    objects.CloseWaitPair();
-    objects.LeavePoolToProcess();
+    objects.Close();
+    LeavePoolToProcess();
   }
   if (IsLogOpen()) {
     LogWriter({u"Stopped."});

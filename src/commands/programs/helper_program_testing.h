@@ -25,6 +25,7 @@ class HelperProgramTest : public ::testing::Test {
     context.errorlevel = 1;
     context.appuser = user;
     context.apppassword = password;
+    context.cancel = &cancel_;
     line_ = Quoted(HelperPath(windowed)) + u" " + arguments;
     RunProgram(context, line_.c_str(), mode);
     return context;
@@ -35,6 +36,7 @@ class HelperProgramTest : public ::testing::Test {
   TempDir dir_;
   CapturedLog log_;
   Text line_;  // the last command line, as the log names it
+  CancelSource cancel_;  // the run's, for every call
 };
 
 }  // namespace tovrin::testing

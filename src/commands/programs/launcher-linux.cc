@@ -18,13 +18,14 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "base/sync.h"
 #include "base/text.h"
 #include "commands/programs/account_environment.h"
 #include "commands/programs/child_reaper.h"
 #include "commands/programs/command_line_split.h"
 #include "commands/programs/pam_check.h"
 #include "commands/programs/launcher.h"
-#include "exec/worker_pool.h"
+#include "exec/worker_sleep.h"
 
 extern char** environ;
 
@@ -83,7 +84,19 @@ std::vector<std::string> ServiceEnvironment() {
 // service inherited, or a library opened in another thread without
 // close-on-exec), and a session of its own, away from the service's
 // terminal and its Ctrl-C.
-pid_t SpawnAsService(Arguments& arguments) {
+// The dup2 actions that give the program the request's own streams; 0 or
+// an error number.
+int AddStreams(posix_spawn_file_actions_t* actions, const LaunchStreams& streams) {
+  const intptr_t given[3] = {streams.input, streams.output, streams.error};
+  for (int target = 0; target < 3; ++target) {
+    if (given[target] == kInheritStream) continue;
+    const int error = posix_spawn_file_actions_adddup2(actions, static_cast<int>(given[target]), target);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
+pid_t SpawnAsService(Arguments& arguments, const LaunchStreams& streams) {
   Arguments environment(ProgramEnvironment(ServiceEnvironment()));
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return 0;
@@ -100,7 +113,8 @@ pid_t SpawnAsService(Arguments& arguments) {
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  int error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  int error = AddStreams(&actions, streams);
+  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (error == 0) {
     error = posix_spawnp(&pid, arguments.pointers[0], &actions, &attributes, arguments.pointers.data(),
                          environment.pointers.data());
@@ -167,8 +181,19 @@ void CloseOnExecFromThree() {
 // service's; the C library keeps its allocator and name services usable
 // after a fork, and a module that crashes takes only this child with it.
 [[noreturn]] void BecomeUserAndExec(const UserStart& start, PamLogon& logon, char* const* argv, char* const* envp,
-                                    int report) {
+                                    const LaunchStreams& streams, int report) {
   setsid();
+  // The request's streams first, while nothing else has moved; a stream the
+  // service could not lend fails the start.
+  const intptr_t given[3] = {streams.input, streams.output, streams.error};
+  for (int target = 0; target < 3; ++target) {
+    if (given[target] == kInheritStream || given[target] == target) continue;
+    if (dup2(static_cast<int>(given[target]), target) < 0) {
+      const int error = errno;
+      (void)!write(report, &error, sizeof error);
+      _exit(127);
+    }
+  }
   struct sigaction defaults = {};
   defaults.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
@@ -219,7 +244,7 @@ void CloseOnExecFromThree() {
 }
 
 // Checks the password, then starts the program as the user; the pid, or 0.
-pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account) {
+pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account, const LaunchStreams& streams) {
   const std::string user = Utf16ToUtf8(account.user);
   PamLogon logon;
   {
@@ -238,7 +263,7 @@ pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    BecomeUserAndExec(start, logon, arguments.pointers.data(), environment.pointers.data(), report[1]);
+    BecomeUserAndExec(start, logon, arguments.pointers.data(), environment.pointers.data(), streams, report[1]);
   }
   close(report[1]);
   if (pid < 0) {
@@ -267,14 +292,34 @@ uint32_t ExitCodeOf(const siginfo_t& info) {
   return info.si_code == CLD_EXITED ? status : 128 + status;
 }
 
-// Waits until the child behind `pidfd` ends, or until the pool's stop
-// begins: a thread cannot be ended from outside here, so the wait must give
-// way to the stop, and the program then runs on unwatched by the task.
-LaunchOutcome WaitForEnd(int pidfd) {
+// The run's cancel source as a descriptor to poll, or -1 when it has none.
+int CancelDescriptor(CancelSource* cancel) {
+  if (cancel == nullptr || !cancel->event().valid()) return -1;
+  return static_cast<int>(cancel->event().native_handle());
+}
+
+bool CutNow(const CancelSource* cancel) { return cancel != nullptr && WaitsGiveWayTo(cancel->reason()); }
+
+// Ends the program of a cut run and all it started: each program has a
+// session, and so a process group, of its own. SIGTERM first, SIGKILL once
+// the grace is over.
+void EndProgramTree(pid_t pid, int pidfd) {
+  constexpr int kGraceMs = 10'000;
+  kill(-pid, SIGTERM);
+  pollfd ended = {pidfd, POLLIN, 0};
+  while (poll(&ended, 1, kGraceMs) < 0 && errno == EINTR) {
+  }
+  // The group outlives its leader when a child of the program goes on.
+  kill(-pid, SIGKILL);
+}
+
+// Waits until the child behind `pidfd` ends, or until the run is cut off:
+// a thread cannot be ended from outside here, so the wait must give way to
+// the cut, and the program then runs on unwatched by the task, unless the
+// request asks for it to be ended.
+LaunchOutcome WaitForEnd(pid_t pid, int pidfd, const LaunchRequest& request) {
   LaunchOutcome outcome;
-  pollfd fds[2] = {{pidfd, POLLIN, 0}, {-1, POLLIN, 0}};
-  Event* terminate = ThePool.TerminateEvent;
-  if (terminate != nullptr && terminate->valid()) fds[1].fd = static_cast<int>(terminate->native_handle());
+  pollfd fds[2] = {{pidfd, POLLIN, 0}, {CancelDescriptor(request.cancel), POLLIN, 0}};
   for (;;) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -283,8 +328,9 @@ LaunchOutcome WaitForEnd(int pidfd) {
       return outcome;
     }
     if (fds[0].revents != 0) break;
-    if ((fds[1].revents & POLLIN) != 0) {
+    if ((fds[1].revents & POLLIN) != 0 && CutNow(request.cancel)) {
       outcome.status = LaunchStatus::kCutShort;
+      if (request.on_cancel == OnCancel::kEndTree) EndProgramTree(pid, pidfd);
       ReapWhenEnded(pidfd);
       return outcome;
     }
@@ -301,12 +347,11 @@ LaunchOutcome WaitForEnd(int pidfd) {
 }
 
 // The wait of WaitForEnd for a child that has no process descriptor: it
-// looks at the child at a short interval, and gives way to the pool's stop
-// as the other does.
-LaunchOutcome WaitForEndByPid(pid_t pid) {
+// looks at the child at a short interval, and gives way to the run's cut as
+// the other does.
+LaunchOutcome WaitForEndByPid(pid_t pid, const LaunchRequest& request) {
   constexpr int kLookAgainMs = 50;
   LaunchOutcome outcome;
-  Event* terminate = ThePool.TerminateEvent;
   for (;;) {
     int status = 0;
     const pid_t got = waitpid(pid, &status, WNOHANG);
@@ -320,30 +365,42 @@ LaunchOutcome WaitForEndByPid(pid_t pid) {
       outcome.status = LaunchStatus::kWaitFailed;
       return outcome;
     }
-    if (terminate != nullptr && terminate->valid()) {
-      if (terminate->Wait(kLookAgainMs) == WaitResult::kSignaled) {
-        outcome.status = LaunchStatus::kCutShort;
-        ReapPidWhenEnded(pid);
-        return outcome;
-      }
+    if (request.cancel != nullptr && request.cancel->event().valid()) {
+      request.cancel->event().Wait(kLookAgainMs);
     } else {
       SleepMs(kLookAgainMs);
+    }
+    if (CutNow(request.cancel)) {
+      outcome.status = LaunchStatus::kCutShort;
+      if (request.on_cancel == OnCancel::kEndTree) {
+        kill(-pid, SIGTERM);
+        for (int waited = 0; waited < 10'000 && waitpid(pid, nullptr, WNOHANG) == 0; waited += kLookAgainMs) {
+          SleepMs(kLookAgainMs);
+        }
+        kill(-pid, SIGKILL);
+      }
+      ReapPidWhenEnded(pid);
+      return outcome;
     }
   }
 }
 
 class LinuxProcessLauncher : public ProcessLauncher {
  public:
-  LaunchOutcome Launch(const char16_t* command_line, const LaunchAccount& account, WaitMode mode) override {
+  LaunchOutcome Launch(const LaunchRequest& request) override {
     LaunchOutcome outcome;
-    Arguments arguments(SplitCommandLine(command_line));
-    const pid_t pid = account.user != nullptr ? SpawnAsUser(arguments, account) : SpawnAsService(arguments);
+    Arguments arguments(SplitCommandLine(request.command_line));
+    const pid_t pid = request.account.user != nullptr
+                          ? SpawnAsUser(arguments, request.account, request.streams)
+                          : SpawnAsService(arguments, request.streams);
     if (pid <= 0) {
       outcome.status = LaunchStatus::kNotStarted;
       return outcome;
     }
     const int pidfd = pidfd_open(pid, 0);
-    if (mode == WaitClose) return pidfd >= 0 ? WaitForEnd(pidfd) : WaitForEndByPid(pid);
+    if (request.mode == WaitClose) {
+      return pidfd >= 0 ? WaitForEnd(pid, pidfd, request) : WaitForEndByPid(pid, request);
+    }
     // Nothing tells when a program is ready for input here: being started
     // is all WaitInputIdle can wait for.
     if (pidfd >= 0) {

@@ -3,15 +3,41 @@
 #include <cwchar>
 
 #include "commands/programs/launcher.h"
+#include "exec/worker_sleep.h"
 
 namespace tovrin {
 namespace {
 
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
+// Waits for the program to end, or for a cut of the run that waits give way
+// to; true when it ended. A cut for the stop is not one: a worker still
+// waiting when the stop's time-out ends is terminated, and the program runs
+// on.
+bool WaitForProgram(HANDLE process, const LaunchRequest& request, bool* cut) {
+  *cut = false;
+  if (request.cancel != nullptr && request.cancel->event().valid()) {
+    HANDLE both[2] = {process, reinterpret_cast<HANDLE>(request.cancel->event().native_handle())};
+    for (;;) {
+      const DWORD woken = WaitForMultipleObjects(2, both, FALSE, INFINITE);
+      if (woken == WAIT_OBJECT_0) return true;
+      if (woken != WAIT_OBJECT_0 + 1) return false;
+      if (WaitsGiveWayTo(request.cancel->reason())) {
+        *cut = true;
+        if (request.on_cancel == OnCancel::kEndTree) TerminateProcess(process, 1);
+        return false;
+      }
+      break;  // cut for the stop: wait for the program alone
+    }
+  }
+  return WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0;
+}
+
 class Win32ProcessLauncher : public ProcessLauncher {
  public:
-  LaunchOutcome Launch(const char16_t* command_line, const LaunchAccount& account, WaitMode mode) override {
+  LaunchOutcome Launch(const LaunchRequest& request) override {
+    const char16_t* command_line = request.command_line;
+    const LaunchAccount& account = request.account;
     LaunchOutcome outcome;
     // Process creation may write into the command line it is given, and the
     // step's text is only lent to the task: it gets a copy.
@@ -23,6 +49,8 @@ class Win32ProcessLauncher : public ProcessLauncher {
     }
     std::wmemcpy(copy, Wide(command_line), length + 1);
 
+    // The request's streams are not lent yet: a program starts with no
+    // standard handles, as the service has none.
     STARTUPINFOW startup = {};
     startup.cb = sizeof(STARTUPINFOW);
     PROCESS_INFORMATION process = {};
@@ -46,7 +74,7 @@ class Win32ProcessLauncher : public ProcessLauncher {
     }
 
     outcome.status = LaunchStatus::kWaitFailed;
-    switch (mode) {
+    switch (request.mode) {
       case WaitNone:
         outcome.status = LaunchStatus::kDone;
         break;
@@ -54,12 +82,13 @@ class Win32ProcessLauncher : public ProcessLauncher {
         if (WaitForInputIdle(process.hProcess, INFINITE) == 0) outcome.status = LaunchStatus::kDone;
         break;
       case WaitClose: {
-        // Not cut short by the pool's stop: a worker still waiting when the
-        // stop's time-out ends is terminated, and the program runs on.
         DWORD code = 0;
-        if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0) {
+        bool cut = false;
+        if (WaitForProgram(process.hProcess, request, &cut)) {
           outcome.status = LaunchStatus::kDone;
           if (GetExitCodeProcess(process.hProcess, &code)) outcome.exit_code = code;
+        } else if (cut) {
+          outcome.status = LaunchStatus::kCutShort;
         }
         break;
       }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "exec/cancel_source.h"
+
 namespace tovrin {
 
 /// What a launch waits for after the program has started.
@@ -23,12 +25,41 @@ struct LaunchAccount {
   const char16_t* password = nullptr;
 };
 
+/// The standard streams a program gets: platform handles (file descriptors
+/// on Linux, HANDLEs on Windows), each kInheritStream for what the service
+/// itself would give it. The launcher only lends them to the program.
+inline constexpr intptr_t kInheritStream = -1;
+struct LaunchStreams {
+  intptr_t input = kInheritStream;
+  intptr_t output = kInheritStream;
+  intptr_t error = kInheritStream;
+};
+
+/// What a cut of the run does to a program that the launch waits for.
+enum class OnCancel : uint8_t {
+  kLeave,    // the wait ends, the program runs on
+  kEndTree,  // the program and what it started are ended as well
+};
+
+/// One launch, as a command asks for it. The texts are borrowed for the
+/// length of the call.
+struct LaunchRequest {
+  const char16_t* command_line = nullptr;  // zero-ended, not empty
+  LaunchAccount account;
+  WaitMode mode = WaitNone;
+  LaunchStreams streams;
+  // The run's cancel source, which the wait watches (as WaitsGiveWayTo
+  // says); null: a wait without end.
+  CancelSource* cancel = nullptr;
+  OnCancel on_cancel = OnCancel::kLeave;
+};
+
 enum class LaunchStatus {
   kNoMemory,    // nothing started, and nothing worth a log line
   kNotStarted,  // the logon or the process creation failed
   kWaitFailed,  // started, but the wait the mode asked for failed
   kDone,        // started, and the wait the mode asked for (if any) succeeded
-  kCutShort,    // started; the pool's stop ended the wait, the program runs on
+  kCutShort,    // started; the run's cut ended the wait
 };
 
 struct LaunchOutcome {
@@ -40,11 +71,11 @@ class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
 
-  /// Starts `command_line` (zero-ended, not empty) under `account` and waits
-  /// as `mode` says. Keeps nothing of the account once it returns; a program
-  /// not waited for runs on, and is cleaned up after, without the caller.
-  virtual LaunchOutcome Launch(const char16_t* command_line, const LaunchAccount& account,
-                               WaitMode mode) = 0;
+  /// Starts the request's command line under its account with its streams
+  /// and waits as its mode says. Keeps nothing of the account once it
+  /// returns; a program not waited for runs on, and is cleaned up after,
+  /// without the caller.
+  virtual LaunchOutcome Launch(const LaunchRequest& request) = 0;
 };
 
 /// The process-wide launcher: the platform's, unless a test installed one.

@@ -146,10 +146,9 @@ TEST_F(LinuxLauncherTest, WithoutProcessDescriptorsProgramsAreStillWaitedForAndR
 }
 
 TEST_F(LinuxLauncherTest, TheStopEndsTheWaitAndTheProgramRunsOn) {
-  PoolObjects pool({}, 0);
   std::thread stopper([&] {
     WaitUntil([&] { return Exists("started"); });
-    ThePool.TerminateEvent->Set();
+    cancel_.Cancel(CutReason::kStop);
   });
   const TaskContext context =
       Run(u"marker " + Quoted(Path("started")) + u" sleep 1000 marker " + Quoted(Path("done")), WaitClose);
@@ -159,7 +158,6 @@ TEST_F(LinuxLauncherTest, TheStopEndsTheWaitAndTheProgramRunsOn) {
   EXPECT_TRUE(log_.Entries().empty());
   WaitUntil([&] { return Exists("done"); });
   WaitUntil([] { return Children().empty(); });
-  ThePool.TerminateEvent->Reset();
 }
 
 Text ModulePath() {

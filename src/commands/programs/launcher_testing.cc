@@ -7,12 +7,18 @@ Text Quoted(const Text& path) { return u"\"" + path + u"\""; }
 RecordingLauncher::RecordingLauncher() { SetProcessLauncher(this); }
 RecordingLauncher::~RecordingLauncher() { SetProcessLauncher(nullptr); }
 
-LaunchOutcome RecordingLauncher::Launch(const char16_t* command_line, const LaunchAccount& account, WaitMode mode) {
+LaunchOutcome RecordingLauncher::Launch(const LaunchRequest& request) {
   auto text = [](const char16_t* t) { return t != nullptr ? Text(t) : Text(); };
+  const LaunchAccount& account = request.account;
   std::lock_guard<std::mutex> hold(mutex_);
-  calls_.push_back({text(command_line), account.user != nullptr, account.domain != nullptr,
+  calls_.push_back({text(request.command_line), account.user != nullptr, account.domain != nullptr,
                     account.password != nullptr, text(account.user), text(account.domain),
-                    text(account.password), mode});
+                    text(account.password), request.mode});
+  // As the platform's launchers: a wait ends short only when the run's
+  // cancel source was set, here for the stop.
+  if (outcome.status == LaunchStatus::kCutShort && request.cancel != nullptr) {
+    request.cancel->Cancel(CutReason::kStop);
+  }
   return outcome;
 }
 

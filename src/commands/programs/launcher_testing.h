@@ -32,7 +32,7 @@ class RecordingLauncher : public ProcessLauncher {
  public:
   RecordingLauncher();
   ~RecordingLauncher() override;
-  LaunchOutcome Launch(const char16_t* command_line, const LaunchAccount& account, WaitMode mode) override;
+  LaunchOutcome Launch(const LaunchRequest& request) override;
   std::vector<LaunchCall> Calls();
   LaunchOutcome outcome;
 

@@ -1,14 +1,17 @@
 #include "commands/programs/run_program.h"
 
-#include "exec/interpreter.h"
 #include "log/log.h"
 
 namespace tovrin {
 
 void RunProgram(TaskContext& context, const char16_t* command_line, WaitMode mode) {
   if (command_line == nullptr || command_line[0] == u'\0') return;
-  const LaunchAccount account{context.appuser, context.appdomain, context.apppassword};
-  const LaunchOutcome outcome = TheProcessLauncher().Launch(command_line, account, mode);
+  LaunchRequest request;
+  request.command_line = command_line;
+  request.account = {context.appuser, context.appdomain, context.apppassword};
+  request.mode = mode;
+  request.cancel = context.cancel;
+  const LaunchOutcome outcome = TheProcessLauncher().Launch(request);
   switch (outcome.status) {
     case LaunchStatus::kNoMemory:
     case LaunchStatus::kWaitFailed:
@@ -19,7 +22,7 @@ void RunProgram(TaskContext& context, const char16_t* command_line, WaitMode mod
       LogWriter({u"can't execute ", command_line, u". "});
       return;
     case LaunchStatus::kCutShort:
-      MarkCommandCutShort();
+      context.cut_short = true;
       return;
     case LaunchStatus::kDone:
       context.errorlevel = 0;

@@ -1,4 +1,4 @@
-#include "exec/run_notes.h"
+#include "exec/run.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "base/testing.h"
 #include "exec/exec_testing.h"
+#include "exec/interpreter.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
 #include "history/run_history_reader.h"
@@ -16,7 +17,7 @@ namespace {
 
 using namespace tovrin::testing;
 
-using RunNotesTest = PoolTest;
+using RunTest = PoolTest;
 
 constexpr FileTime kT0 = 134'000'000'000'000'000;
 // Due moments a second apart: records keep milliseconds.
@@ -24,7 +25,7 @@ constexpr FileTime kSecond = 10'000'000;
 
 // Each kind of run leaves its record: the on-start task, a job that ends,
 // one that finds every worker busy, and runs cut off by a stop.
-TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
+TEST_F(RunTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
   TestTask ok(u"ok", {Command(kRowSetResult, 7)}, 0);
@@ -34,15 +35,15 @@ TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   OpenRunHistory(path, {"schedule of job 1", "schedule of job 2", "schedule of job 3"});
   ASSERT_TRUE(StartIdleWorkers());
 
-  DispatchTask(0, {kOnStartRun, kT0});
+  DispatchTask(0, OnStartRunOrigin(kT0));
   commands_.WaitForCalls(1);
   WaitUntil([] { return LockedWorkerCount() == 0; });
-  DispatchTask(0, {0, kT0 + 1 * kSecond});
+  DispatchTask(0, JobRunOrigin(1, kT0 + 1 * kSecond));
   commands_.WaitForCalls(2);
   WaitUntil([] { return LockedWorkerCount() == 0; });
-  for (int i = 0; i < 32; ++i) DispatchTask(1, {1, kT0 + 2 * kSecond});
+  for (int i = 0; i < 32; ++i) DispatchTask(1, JobRunOrigin(2, kT0 + 2 * kSecond));
   commands_.WaitForCalls(34);
-  DispatchTask(2, {2, kT0 + 3 * kSecond});  // no worker left
+  DispatchTask(2, JobRunOrigin(3, kT0 + 3 * kSecond));  // no worker left
 
   std::thread stopper([] { StopAllWorkers(kStopWait); });
   WaitUntil([] { return ThePool.TerminateEvent->IsSignaled(); });
@@ -93,10 +94,35 @@ TEST_F(RunNotesTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(results[i], i + 1);
 }
 
-TEST_F(RunNotesTest, WithoutAHistoryNoRunReadsTheClock) {
+TEST_F(RunTest, WithoutAHistoryNoRunReadsTheClock) {
   TestTask task(u"t", {});
   EXPECT_FALSE(RunHistoryKept());
-  EXPECT_EQ(NoteRunStarted(task.task(), {}), 0);
+  tovrin::Run run(task.task(), {});
+  EXPECT_FALSE(RunTask(run));
+  EXPECT_EQ(run.start, 0);
+}
+
+// Every way a run can end, and the outcome its record gives it.
+TEST(RunOutcomeTest, HowARunEndedDecidesItsOutcome) {
+  const struct {
+    RunEnding ending;
+    CutReason reason;
+    RunOutcome outcome;
+  } cases[] = {
+      {RunEnding::kToEnd, CutReason::kNone, RunOutcome::kEnded},
+      {RunEnding::kByExit, CutReason::kNone, RunOutcome::kEnded},
+      // A cut that came after the run's last step does not change its end.
+      {RunEnding::kToEnd, CutReason::kStop, RunOutcome::kEnded},
+      {RunEnding::kCutOff, CutReason::kStop, RunOutcome::kTerminated},
+      {RunEnding::kCutOff, CutReason::kTimeLimit, RunOutcome::kTimedOut},
+      {RunEnding::kCutOff, CutReason::kReplaced, RunOutcome::kReplaced},
+      {RunEnding::kGivenUp, CutReason::kStop, RunOutcome::kTerminated},
+      {RunEnding::kNotStarted, CutReason::kNone, RunOutcome::kNotStarted},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OutcomeOf(c.ending, c.reason), c.outcome)
+        << static_cast<int>(c.ending) << " " << static_cast<int>(c.reason);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "base/testing.h"
 #include "exec/exec_testing.h"
-#include "exec/run_notes.h"
+#include "exec/run.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
 #include "history/run_history_reader.h"
@@ -12,19 +12,19 @@ namespace {
 
 using namespace tovrin::testing;
 
-using RunNotesStopTest = PoolTest;
+using RunStopTest = PoolTest;
 
 // A worker still busy when the stop's time is up cannot be killed here: the
 // stop records its run (with no status) and the worker, once it comes to its
 // next step, does not record it a second time.
-TEST_F(RunNotesStopTest, AWorkerTheStopGivesUpOnHasItsRunRecordedOnce) {
+TEST_F(RunStopTest, AWorkerTheStopGivesUpOnHasItsRunRecordedOnce) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
   TestTask stuck(u"stuck", {Command(kRowBlock), Command(kRowSucceed)}, 0);
   Start({&stuck.task()}, 0);
   OpenRunHistory(path, {"schedule of job 1"});
   ASSERT_TRUE(StartIdleWorkers());
-  DispatchTask(0, {0, 134'000'000'000'000'000});
+  DispatchTask(0, JobRunOrigin(1, 134'000'000'000'000'000));
   commands_.WaitForCalls(1);
 
   EXPECT_FALSE(StopAllWorkers(50));

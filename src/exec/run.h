@@ -1,0 +1,74 @@
+// A run: one dispatch of a task for one due moment, from the dispatch that
+// makes it to the one record that says how it ended. The service makes it,
+// the pool's hand-over carries it, the worker runs it and FinishRun records
+// it; nothing else keeps a run's state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/time.h"
+#include "config/configuration.h"
+#include "exec/cancel_source.h"
+#include "exec/task_context.h"
+#include "history/run_record.h"
+
+namespace tovrin {
+
+/// Why a run is dispatched: its kind, its job (for a job run) and the moment
+/// it was due (for the on-start task, the service's start).
+struct RunOrigin {
+  RunKind kind = RunKind::kOnStart;
+  JobNumber job = 0;
+  FileTime due = 0;  // UTC
+};
+
+/// The origin of a run of job `job` (numbered from 1) due at `due`.
+inline RunOrigin JobRunOrigin(JobNumber job, FileTime due) { return {RunKind::kJob, job, due}; }
+
+/// The origin of the on-start task's run at the service's start `at`.
+inline RunOrigin OnStartRunOrigin(FileTime at) { return {RunKind::kOnStart, 0, at}; }
+
+/// How a run came to its end.
+enum class RunEnding : uint8_t {
+  kNotStarted,  // no worker took it
+  kToEnd,       // past its last step
+  kByExit,      // by `exit`
+  kCutOff,      // cut off, for its cancel source's reason
+  kGivenUp,     // still busy when the stop gave up on its worker
+};
+
+/// The command that made a run fail first; room for the run's verdict.
+struct FirstFailure {
+  uint32_t line = 0;  // 0: none
+  const char16_t* command = nullptr;
+};
+
+struct Run {
+  Run(const Task& task, const RunOrigin& origin) : task(task), origin(origin) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  const Task& task;   // in the configuration the run was dispatched under
+  const RunOrigin origin;
+  FileTime start = 0;  // UTC; 0 until a worker begins it
+  FileTime end = 0;
+  CancelSource cancel;
+  TaskContext context;  // errorlevel, result and the account as the run left them
+  FirstFailure first_failure;
+  uint32_t worker = 0;  // the thread that runs it, once begun
+  // Set by whichever of the worker and the stop writes the record first.
+  std::atomic<bool> recorded{false};
+};
+
+/// The outcome a run's record gives for how it ended; `reason` matters only
+/// for kCutOff.
+RunOutcome OutcomeOf(RunEnding ending, CutReason reason);
+
+/// Writes the record of `run`, which came to its end as `ending`, to the run
+/// history, once: of the worker's call and the stop's (kGivenUp) only the
+/// first writes. Reads the clock only when a history is kept. The stop's
+/// call reads nothing that the worker still writes.
+void FinishRun(Run& run, RunEnding ending);
+
+}  // namespace tovrin
