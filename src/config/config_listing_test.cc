@@ -93,5 +93,30 @@ TEST_F(ConfigListingTest, CatchUpPolicyAfterTheResumeFlag) {
   EXPECT_EQ(JobScheduleText(TheConfiguration.JobTable[0]), JobScheduleText(TheConfiguration.JobTable[2]));
 }
 
+// Names, 7 and shortcuts are listed as the numbers they were read as; a bad
+// name, 8 or an unknown shortcut is a bad value.
+TEST_F(ConfigListingTest, CronNamesSundayAndShortcutsAsRead) {
+  ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\n"
+                                           u"job {\ntask a\ncrontime 0 9 * JAN,jul mon-Fri\n}\n"
+                                           u"job {\ntask a\ncrontime 45 23 * jan-dec/3 5-7\n}\n"
+                                           u"job {\ntask a\ncrontime @Weekly\n}\n"
+                                           u"job {\ntask a\ncrontime @hourly\n}\n"
+                                           u"job {\ntask a\ncrontime 0 0 * * mom\n}\n"
+                                           u"job {\ntask a\ncrontime 0 0 * * 8\n}\n"
+                                           u"job {\ntask a\ncrontime @fortnightly\n}\n"),
+            (std::vector<Text>{u"  unknow value '0 0 * * mom' in line 22",
+                               u"  don't present 'time' for job in line 23... job skipped.",
+                               u"  unknow value '0 0 * * 8' in line 26",
+                               u"  don't present 'time' for job in line 27... job skipped.",
+                               u"  unknow value '@fortnightly' in line 30",
+                               u"  don't present 'time' for job in line 31... job skipped."}));
+  EXPECT_EQ(ConfigurationListing(TheConfiguration),
+            Text(u"waitthreads 0\ntask 0 'a' logstart\n  0 jump 65534\n"
+                 u"job 0 task 'a' start none period none cron 0 9 * 1,7 1,2,3,4,5 resume on\n"
+                 u"job 1 task 'a' start none period none cron 45 23 * 1,4,7,10 0,5,6 resume on\n"
+                 u"job 2 task 'a' start none period none cron 0 0 * * 0 resume on\n"
+                 u"job 3 task 'a' start none period none cron 0 * * * * resume on\n"));
+}
+
 }  // namespace
 }  // namespace tovrin

@@ -7,4 +7,6 @@ Text ConfigurationText(std::string_view bytes) {
   return TextFromUtf8(bytes);
 }
 
+std::string ConfigurationBytes(std::string_view utf8) { return std::string(utf8); }
+
 }  // namespace tovrin

@@ -3,6 +3,7 @@
 // byte-order mark FF FE and UTF-8 otherwise, so that any editor will do.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/text.h"
@@ -22,5 +23,10 @@ Text TextFromUtf16Le(std::string_view bytes);
 /// byte that is not UTF-8 is kept as its lone surrogate (base/text.h), so
 /// that it reaches command lines, paths and the log unchanged.
 Text TextFromUtf8(std::string_view bytes);
+
+/// Returns the bytes of a configuration file that holds the UTF-8 text
+/// `utf8`, as this platform reads it back: Linux the text as it is, Windows
+/// UTF-16LE with the byte-order mark.
+std::string ConfigurationBytes(std::string_view utf8);
 
 }  // namespace tovrin

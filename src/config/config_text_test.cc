@@ -75,5 +75,15 @@ TEST(ExampleConfiguration, BothEncodingsHoldTheSameText) {
   EXPECT_TRUE(TextFromUtf16Le(utf16) == expected) << "halvo-utf16.conf is halvo.conf in UTF-16LE with CR LF";
 }
 
+// What `halvo import` writes is read back as the same text on each build.
+TEST_F(ConfigTextTest, WrittenBytesReadBackAsTheText) {
+  const std::string text = "# caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\njob cron_1 {\n  crontime @daily\n"
+                           "  task {\n    runappandwaitforclose /bin/sh -c \"echo \\\"x\\\"\"\n  }\n}\n";
+  Text read = ConfigurationText(ConfigurationBytes(text));
+  if (!read.empty() && read[0] == 0xFEFF) read.erase(0, 1);  // a byte-order mark, which the reader skips
+  EXPECT_EQ(read, TextFromUtf8(text));
+  EXPECT_EQ(Compiled(ConfigurationBytes(text)), Compiled(Utf16LeFileBytes(TextFromUtf8(text))));
+}
+
 }  // namespace
 }  // namespace tovrin

@@ -14,24 +14,12 @@ void DecodeCronTime(ReaderState& state) {
     ReportAlreadyPresent(u"", state.Word());
     return;
   }
-  struct Field {
-    uint32_t lower;
-    uint32_t upper;
-    uint64_t set;
-  } fields[5] = {{0, 59, 0}, {0, 23, 0}, {1, 31, 0}, {1, 12, 0}, {0, 6, 0}};
-  const char16_t* p = state.value;
-  for (Field& field : fields) {
-    p = ParseCronField(p, field.lower, field.upper, &field.set);
-    if (p == nullptr) {
-      ReportBadValue(state.Value());
-      return;
-    }
+  CronSpec spec;
+  if (ParseCronTime(state.value, &spec) == nullptr) {
+    ReportBadValue(state.Value());
+    return;
   }
-  job.cron.minutes = fields[0].set;
-  job.cron.hours = static_cast<uint32_t>(fields[1].set);
-  job.cron.days = static_cast<uint32_t>(fields[2].set);
-  job.cron.months = static_cast<uint16_t>(fields[3].set);
-  job.cron.weekdays = static_cast<uint16_t>(fields[4].set);
+  job.cron = spec;
   job.flags |= HasCron;
 }
 

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "config/lower_case.h"
 #include "front/check_verb.h"
+#include "front/import_verb.h"
 #include "front/options.h"
 #include "front/service_install.h"
 #include "front/service_manager.h"
@@ -44,6 +45,9 @@ int ProcessEntry(const std::vector<Text>& args) {
       show_usage = false;
     } else if (verb == u"status") {
       code = RunStatusVerb(std::vector<Text>(args.begin() + 2, args.end()));
+      show_usage = false;
+    } else if (verb == u"import") {
+      code = RunImportVerb(std::vector<Text>(args.begin() + 2, args.end()));
       show_usage = false;
     } else if (verb == u"history") {
       code = RunHistoryVerb(std::vector<Text>(args.begin() + 2, args.end()));

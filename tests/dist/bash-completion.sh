@@ -41,7 +41,7 @@ expect() {
 
 d="$scratch/confs"
 check "halvo ch<TAB> gives check" expect "halvo ch" "check"
-check "halvo <TAB> gives every verb" expect "halvo " "srv|install|uninstall|remove|start|stop|restart|hup|check"
+check "halvo <TAB> gives every verb" expect "halvo " "srv|install|uninstall|remove|start|stop|restart|hup|check|import"
 check "halvo re<TAB> gives remove and restart" expect "halvo re" "remove|restart"
 check "halvo srv -<TAB> gives the path options" expect "halvo srv -" "-c|--conf-file=|-l|--log-file="
 check "the verb in any case: halvo INSTALL --<TAB>" expect "halvo INSTALL --" "--conf-file=|--log-file="
@@ -52,6 +52,9 @@ check "halvo check --format=g<TAB> gives gnu" expect "halvo check --format = g" 
 check "a file name behind -c, in the same word" expect "halvo srv -c$d/h" "-c$d/halvo.conf|-c$d/halvo.log"
 check "a file name behind -l" expect "halvo install -c$d/halvo.conf -l$d/o" "-l$d/other.conf"
 check "a file name behind --conf-file=" expect "halvo check --conf-file = $d/o" "$d/other.conf"
+check "halvo im<TAB> gives import" expect "halvo im" "import"
+check "halvo import -<TAB> gives --system" expect "halvo import -" "--system"
+check "a crontab's file name after import" expect "halvo import --system $d/o" "$d/other.conf"
 check "halvo stop -<TAB> offers nothing: stop takes no option" expect "halvo stop -" ""
 check "halvo srv -c$d/halvo.conf --<TAB> still offers the options" \
   expect "halvo srv -c$d/halvo.conf --" "--conf-file=|--log-file="

@@ -77,6 +77,10 @@ job nightly {
   resumeforrun off
 }
 nonsense runapp x
+job named {
+  crontime 0 9 * JAN,jul mon-Fri monday
+  crontime @Daily
+}
 """
 EXPECT = [
     (1, "# morning", 0, "halvoComment", "comment.line.halvo"),
@@ -111,6 +115,14 @@ EXPECT = [
     (18, "off", 0, "halvoOnOffWord", "constant.language.boolean.halvo"),
     # A word that is no keyword makes the line none of the language's.
     (20, "runapp", 0, "halvoOther", ""),
+    # Names of months and days, in any case, and shortcuts; a longer word is none.
+    (22, "JAN", 0, "halvoCronName", "constant.language.cron-name.halvo"),
+    (22, "jul", 0, "halvoCronName", "constant.language.cron-name.halvo"),
+    (22, "mon", 0, "halvoCronName", "constant.language.cron-name.halvo"),
+    (22, "Fri", 0, "halvoCronName", "constant.language.cron-name.halvo"),
+    (22, "9", 0, "halvoNumber", "constant.numeric.halvo"),
+    (22, "monday", 0, "", None),
+    (23, "@Daily", 0, "halvoCronShortcut", "constant.language.cron-shortcut.halvo"),
 ]
 
 

@@ -6,6 +6,8 @@
 //                a lasting connection does (without close-on-exec)
 //   delay        authenticate asks for a 60 s delay after a failure, and
 //                fails for the password "wrong"
+//   refuse       authenticate fails whatever the password (the credentials
+//                step still succeeds)
 #include <fcntl.h>
 #include <security/pam_appl.h>
 #include <security/pam_ext.h>
@@ -39,6 +41,7 @@ extern "C" {
 
 PAM_EXTERN int pam_sm_authenticate(pam_handle_t* pamh, int, int argc, const char** argv) {
   if (const char* path = Value(argc, argv, "keep")) open(path, O_RDONLY);
+  if (Flag(argc, argv, "refuse")) return PAM_AUTH_ERR;
   if (!Flag(argc, argv, "delay")) return PAM_SUCCESS;
   pam_fail_delay(pamh, 60'000'000);
   const char* password = nullptr;

@@ -67,10 +67,13 @@ syn match halvoOnOff contained "\S.*$" contains=halvoOnOffWord
 syn match halvoOnOffWord contained "\<\%(on\|off\)\>"
 syn match halvoDevice contained "\S\ze\s*$"
 syn match halvoDateTime contained "\d\{4}.\d\d.\d\d.\d\d.\d\d.\d\d"
-" Five fields: minute, hour, day of the month, month, day of the week. What
-" follows the fifth is not read.
-syn match halvoCron contained "\S\+\%(\s\+\S\+\)\{,4}" contains=halvoNumber,halvoCronOperator
+" Five fields: minute, hour, day of the month, month, day of the week, with
+" the names of months and days in any case; or a shortcut in their place.
+" What follows the fifth is not read.
+syn match halvoCron contained "\S\+\%(\s\+\S\+\)\{,4}" contains=halvoNumber,halvoCronOperator,halvoCronName,halvoCronShortcut
 syn match halvoCronOperator contained "[*,/-]"
+syn match halvoCronName contained "\c\<\%(jan\|feb\|mar\|apr\|may\|jun\|jul\|aug\|sep\|oct\|nov\|dec\|sun\|mon\|tue\|wed\|thu\|fri\|sat\)\>"
+syn match halvoCronShortcut contained "\c@\%(yearly\|annually\|monthly\|weekly\|daily\|midnight\|hourly\)\>"
 syn match halvoString contained "\S.*$" contains=halvoQuoted
 syn region halvoQuoted contained start=+"+ end=+"+ end=+$+ oneline
 
@@ -100,6 +103,8 @@ hi def link halvoOnOffWord    Boolean
 hi def link halvoDevice       Character
 hi def link halvoDateTime     Constant
 hi def link halvoCronOperator Special
+hi def link halvoCronName     Constant
+hi def link halvoCronShortcut Constant
 hi def link halvoQuoted       String
 hi def link halvoEscape       SpecialChar
 hi def link halvoPercent      Special

@@ -244,10 +244,16 @@ void CloseOnExecFromThree() {
 }
 
 // Checks the password, then starts the program as the user; the pid, or 0.
+// Without a password a service that runs as root starts it as cron does:
+// the account must exist and PAM's account check must allow it, and nobody
+// is asked to authenticate. The configuration that names the account is
+// root's own file.
 pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account, const LaunchStreams& streams) {
   const std::string user = Utf16ToUtf8(account.user);
   PamLogon logon;
-  {
+  if (account.password == nullptr && geteuid() == 0) {
+    if (!logon.CheckAccount(user)) return 0;
+  } else {
     Secret password;
     if (account.password != nullptr) password.text = Utf16ToUtf8(account.password);
     if (!logon.Check(user, password.text)) return 0;

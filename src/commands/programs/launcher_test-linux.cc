@@ -309,5 +309,52 @@ TEST_F(AccountTest, AWrongPasswordIsRefusedAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
 }
 
+// Without a password, a service that runs as root starts the program as the
+// account after PAM's account check alone, as cron does: no authentication
+// is asked, an account that the check refuses or that does not exist starts
+// nothing. With a password, authentication is asked as before.
+TEST_F(AccountTest, WithoutAPasswordOnlyTheAccountCheckIsAsked) {
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  // The test module: authentication that always fails, or that fails for
+  // the password "wrong"; its credentials step succeeds.
+  const std::string refuses = TestModule("refuse");
+  const std::string asks = TestModule("delay");
+  struct Case {
+    const char* what;
+    std::string auth;
+    const char* account;
+    const char16_t* user;
+    const char16_t* password;
+    bool runs;
+  } cases[] = {
+      {"authentication is not asked", refuses, "pam_permit.so", u"nobody", nullptr, true},
+      {"the account check still runs", "pam_permit.so", "pam_deny.so", u"nobody", nullptr, false},
+      {"the account must exist", "pam_permit.so", "pam_permit.so", u"no-such-user-here", nullptr, false},
+      {"a password given is checked as before", refuses, "pam_permit.so", u"nobody", u"pw", false},
+      {"... also a wrong one", asks, "pam_permit.so", u"nobody", u"wrong", false},
+      {"... and accepted as before", asks, "pam_permit.so", u"nobody", u"right", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir_.path() / "pam" / "halvo") << "auth required " << c.auth << "\naccount required "
+                                                 << c.account << "\n";
+    std::filesystem::remove(dir_.path() / "identity");
+    const size_t before = log_.Entries().size();
+    const TaskContext context =
+        Run(u"identity " + Quoted(Path("identity")) + u" exit 0", WaitClose, false, c.user, c.password);
+    EXPECT_EQ(context.errorlevel, c.runs ? 0u : 1u);
+    if (c.runs) {
+      const std::string identity = Identity();
+      EXPECT_NE(identity.find("uid=" + std::to_string(nobody->pw_uid) + "\n"), std::string::npos) << identity;
+      EXPECT_EQ(log_.Entries().size(), before);
+    } else {
+      EXPECT_FALSE(Exists("identity"));
+      ASSERT_EQ(log_.Entries().size(), before + 1);
+      EXPECT_EQ(log_.Entries().back(), u"can't execute " + line_ + u". ");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovrin

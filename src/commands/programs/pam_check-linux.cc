@@ -97,11 +97,19 @@ PamLogon::~PamLogon() {
   if (handle_ != nullptr) LoadPam()->end(static_cast<pam_handle_t*>(handle_), PAM_SUCCESS);
 }
 
-bool PamLogon::Check(const std::string& user, const std::string& password) {
+bool PamLogon::Check(const std::string& user, const std::string& password) { return Begin(user, &password); }
+
+bool PamLogon::CheckAccount(const std::string& user) { return Begin(user, nullptr); }
+
+bool PamLogon::Begin(const std::string& user, const std::string* password) {
   hold_ = std::unique_lock<std::mutex>(PamLock());
   const PamLibrary* pam = LoadPam();
   if (pam == nullptr) return false;
-  const pam_conv conversation = {Converse, const_cast<std::string*>(&password)};
+  // Without a password nobody answers: a module of the account check that
+  // asks for anything is refused.
+  static const pam_conv kNobody = {NobodyThere, nullptr};
+  const pam_conv conversation =
+      password != nullptr ? pam_conv{Converse, const_cast<std::string*>(password)} : kNobody;
   pam_handle_t* handle = nullptr;
   int status;
   if (!ConfigFolder().empty()) {
@@ -116,9 +124,8 @@ bool PamLogon::Check(const std::string& user, const std::string& password) {
   }
   void (*no_delay)(int, unsigned, void*) = NoFailDelay;
   status = pam->set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(no_delay));
-  if (status == PAM_SUCCESS) status = pam->authenticate(handle, PAM_SILENT);
+  if (status == PAM_SUCCESS && password != nullptr) status = pam->authenticate(handle, PAM_SILENT);
   if (status == PAM_SUCCESS) status = pam->acct_mgmt(handle, PAM_SILENT);
-  static const pam_conv kNobody = {NobodyThere, nullptr};
   if (status == PAM_SUCCESS) status = pam->set_item(handle, PAM_CONV, &kNobody);
   if (status != PAM_SUCCESS) {
     pam->end(handle, status);

@@ -26,6 +26,11 @@ class PamLogon {
   /// password would only hold up every other launch, and nobody types here.
   bool Check(const std::string& user, const std::string& password);
 
+  /// As Check, without authentication: only the account check, for a
+  /// service that runs as root and starts a program as `user` as cron does.
+  /// Modules are given no conversation; one that asks refuses.
+  bool CheckAccount(const std::string& user);
+
   /// Establishes the account's credentials (the groups that modules such as
   /// pam_group add). Called in the child that becomes the user, after it has
   /// taken on the user's groups and before it gives up root, so that what
@@ -37,6 +42,8 @@ class PamLogon {
   void DeleteCredentials();
 
  private:
+  bool Begin(const std::string& user, const std::string* password);
+
   std::unique_lock<std::mutex> hold_;
   void* handle_ = nullptr;
 };

@@ -1,0 +1,7 @@
+#include "front/account_lookup.h"
+
+namespace tovrin {
+
+AccountLookup LookUpAccount(const std::string&) { return AccountLookup::kUnknown; }
+
+}  // namespace tovrin
