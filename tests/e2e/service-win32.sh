@@ -131,12 +131,11 @@ task t$(printf '\xc3\xa2')che {
 }
 job {
   task t$(printf '\xc3\xa2')che
-  starttime $(time_ahead 4)
+  starttime $(time_ahead 6)
   period 60
 }
 CONF
 }
-utf8_conf >"$dir/my files/u8.conf"
 (cd "$dir/my files" && halvo install -cu8.conf '-l..\u8.log' >/dev/null 2>"$scratch/err"); code=$?
 check "relative install: exit code 0" test "$code" = 0
 image=$(wine reg query 'HKLM\System\CurrentControlSet\Services\halvoScheduler' /v ImagePath 2>/dev/null |
@@ -149,6 +148,8 @@ check "install: the service's description" test "$description" = "Runs the tasks
 source_file=$(wine reg query 'HKLM\System\CurrentControlSet\Services\EventLog\Application\halvoScheduler' \
   /v EventMessageFile 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_EXPAND_SZ[[:space:]]*//p')
 check "install: the event log source is halvo.exe" test "$source_file" = 'C:\tovrin\halvo.exe'
+# Written right before the start: its start time is a few seconds ahead.
+utf8_conf >"$dir/my files/u8.conf"
 halvo start >/dev/null 2>&1
 check "UTF-8 without a mark: the task runs" wait_for_entry "$dir/u8.log" 20 "task 't$(printf '\xc3\xa2')che' ended."
 check "UTF-8 without a mark: its text is read as UTF-8" wait_for_entry "$dir/u8.log" 5 "caf$(printf '\xc3\xa9')"
