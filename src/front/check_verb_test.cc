@@ -92,7 +92,8 @@ TEST_F(CheckVerbTest, FileThatCannotBeReadExitsThree) {
 }
 
 // Notepad's UTF-8, with or without its mark, reads as the UTF-16 file does;
-// a file that gives no statement at all says so and fails the check.
+// a file that gives no statement at all says so and fails the check (not
+// named nul.conf: on Windows that is the null device, whatever the folder).
 TEST_F(CheckVerbTest, Utf8FilesAndAFileThatGivesNoStatement) {
   for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
     testing::WriteBytes(dir_.path() / "utf8.conf",
@@ -102,8 +103,8 @@ TEST_F(CheckVerbTest, Utf8FilesAndAFileThatGivesNoStatement) {
     EXPECT_NE(run.listing.find("task 0 't\xC3\xA2" "che' logstart"), std::string::npos) << run.listing;
   }
 
-  testing::WriteBytes(dir_.path() / "nul.conf", std::string("\0\0\0\0", 4));
-  const Text path = dir_.File("nul.conf");
+  testing::WriteBytes(dir_.path() / "zeros.conf", std::string("\0\0\0\0", 4));
+  const Text path = dir_.File("zeros.conf");
   const CheckRun run = Check({u"-c" + path});
   EXPECT_EQ(run.exit_code, kCheckReported);
   EXPECT_EQ(run.entries, (std::vector<std::string>{Reading(path), "  no statement read: is the file UTF-16LE or UTF-8?",
