@@ -2,8 +2,6 @@
 
 namespace tovrin {
 
-Text ConfigurationText(std::string_view bytes) { return TextFromUtf16Le(bytes); }
-
 std::string ConfigurationBytes(std::string_view utf8) {
   const Text text = TextFromUtf8(utf8);
   std::string bytes = "\xFF\xFE";

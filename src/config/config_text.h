@@ -1,8 +1,11 @@
-// How the bytes of the configuration file become its text. On Windows the
-// file is UTF-16LE; on Linux it is UTF-16LE when it begins with the
-// byte-order mark FF FE and UTF-8 otherwise, so that any editor will do.
+// How the bytes of the configuration file become its text. Both builds read
+// the same files the same way: UTF-16LE (what the format was made for) and
+// UTF-8 (what most editors write today), told apart by their byte-order
+// marks or, without one, by the NUL bytes that UTF-16 text of Latin
+// letters has in every second place.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,9 +13,13 @@
 
 namespace tovrin {
 
-/// Returns the text of a configuration file read as `bytes`, decoded as
-/// this platform reads configuration files. A zero unit in it ends the text
-/// for the reader.
+/// How many bytes from the start are looked at for a NUL byte.
+inline constexpr size_t kEncodingSniffBytes = 512;
+
+/// Returns the text of a configuration file read as `bytes`: UTF-16LE when
+/// it begins with FF FE, UTF-8 when it begins with EF BB BF, else UTF-16LE
+/// when its first kEncodingSniffBytes bytes hold a NUL byte and UTF-8 when
+/// they hold none. A zero unit in it ends the text for the reader.
 Text ConfigurationText(std::string_view bytes);
 
 /// Returns UTF-16LE bytes as text; an odd last byte is dropped and a
@@ -25,8 +32,17 @@ Text TextFromUtf16Le(std::string_view bytes);
 Text TextFromUtf8(std::string_view bytes);
 
 /// Returns the bytes of a configuration file that holds the UTF-8 text
-/// `utf8`, as this platform reads it back: Linux the text as it is, Windows
+/// `utf8`, as this platform writes it: Linux the text as it is, Windows
 /// UTF-16LE with the byte-order mark.
 std::string ConfigurationBytes(std::string_view utf8);
+
+/// True when `text` holds something besides blanks (a zero unit counts as
+/// something): a file that holds only blanks is empty to the reader.
+bool HoldsMoreThanBlanks(TextView text);
+
+/// "no statement read: is the file UTF-16LE or UTF-8?": the one message for
+/// a file that is not empty but gave the reader no statement, which is what
+/// a file in another encoding usually gives.
+void ReportNoStatementRead();
 
 }  // namespace tovrin

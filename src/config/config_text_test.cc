@@ -63,6 +63,53 @@ TEST_F(ConfigTextTest, AnOddLastByteIsDropped) {
   EXPECT_EQ(Compiled(Utf16LeFileBytes(u"waitthreads 2") + "7"), Text(u"waitthreads 2\n"));
 }
 
+TEST(ConfigTextDecoding, TheEncodingIsToldByMarkOrNulBytes) {
+  const struct {
+    std::string bytes;
+    Text text;
+    const char* what;
+  } cases[] = {
+      {std::string("\xFF\xFEt\0\xE9\0", 6), u"\uFEFFt\u00E9", "UTF-16LE with its mark"},
+      {std::string("t\0\xE9\0", 4), u"t\u00E9", "UTF-16LE without a mark: NUL bytes"},
+      {"\xEF\xBB\xBFt\xC3\xA9", u"t\u00E9", "UTF-8 with its mark"},
+      {"t\xC3\xA9", u"t\u00E9", "UTF-8 without a mark: no NUL byte"},
+      {std::string("\xEF\xBB\xBFt\0", 5), Text(u"t") + u'\0', "the UTF-8 mark wins over a NUL byte"},
+      {"", u"", "an empty file"},
+      {std::string(kEncodingSniffBytes, 'a') + std::string(1, '\0'), Text(kEncodingSniffBytes, u'a') + u'\0',
+       "a NUL byte past the bytes looked at"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConfigurationText(c.bytes), c.text) << c.what;
+}
+
+TEST_F(ConfigTextTest, Utf16WithoutMark) {
+  const std::string bytes = Utf16LeFileBytes(u"waitthreads 5\n").substr(2);
+  EXPECT_EQ(Compiled(bytes), Text(u"waitthreads 5\n"));
+}
+
+// What a file in another encoding (or no text at all) usually gives: one
+// message, not a silent empty configuration.
+TEST_F(ConfigTextTest, AFileThatGivesNoStatementIsReported) {
+  const std::vector<Text> no_statement{u"  no statement read: is the file UTF-16LE or UTF-8?"};
+  const struct {
+    std::string bytes;
+    std::vector<Text> messages;
+    const char* what;
+  } cases[] = {
+      {"", {}, "an empty file"},
+      {" \r\n\t\n", {}, "blanks only"},
+      {"\xEF\xBB\xBF", {}, "a UTF-8 mark only"},
+      {"\xFF\xFE", {}, "a UTF-16 mark only"},
+      {"# nothing yet\n", {}, "a comment only"},
+      {Utf16LeFileBytes(u"; nothing yet\r\n"), {}, "a UTF-16 comment only"},
+      {std::string("\0\0\0\0", 4), no_statement, "NUL bytes"},
+      {std::string(60, 'x'), no_statement, "one over-long word"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadConfigurationBytes(c.bytes), c.messages) << c.what;
+    FreeConfiguration();
+  }
+}
+
 TEST(ExampleConfiguration, BothEncodingsHoldTheSameText) {
   const std::string utf8 = testing::ReadBytes(TOVRIN_SOURCE_DIR "/examples/halvo.conf");
   const std::string utf16 = testing::ReadBytes(TOVRIN_SOURCE_DIR "/examples/halvo-utf16.conf");

@@ -74,15 +74,18 @@ void HandleKeyword(ReaderState& state) {
   }
 }
 
-// Reads every statement of the zero-ended `text`.
-void ReadStatements(const char16_t* p, ReaderState& state) {
+// Reads every statement of the zero-ended `text`; false when it held no
+// statement and no comment.
+bool ReadStatements(const char16_t* p, ReaderState& state) {
+  bool any = false;
   for (;;) {
     while (IsBlank(*p)) {
       if (*p == 10) ++LineNumber;
       ++p;
     }
-    if (*p == 0) return;
+    if (*p == 0) return any;
     if (*p == u'#' || *p == u';') {  // a comment, up to the line feed
+      any = true;
       while (*p != 0 && *p != 10) ++p;
       continue;
     }
@@ -93,6 +96,7 @@ void ReadStatements(const char16_t* p, ReaderState& state) {
     // An over-long word is dropped; the rest of its line is read as more
     // statements.
     if (word_length > kMaxWordLength) continue;
+    any = true;
     std::memcpy(state.word, word, word_length * sizeof(char16_t));
     state.word[word_length] = 0;
     state.word_length = word_length;
@@ -170,7 +174,7 @@ bool ReadConfiguration(Waitable* give_up) {
   TheConfiguration.WaitThreads = 0;
   LineNumber = 1;
   ReaderState state;
-  ReadStatements(text.c_str(), state);
+  if (!ReadStatements(text.c_str(), state) && HoldsMoreThanBlanks(text)) ReportNoStatementRead();
   text = Text();
   DropOpenBlocks(state);
   DiscardLabels(state);

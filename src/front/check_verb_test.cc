@@ -91,6 +91,29 @@ TEST_F(CheckVerbTest, FileThatCannotBeReadExitsThree) {
   EXPECT_EQ(run.listing, "") << "nothing was compiled";
 }
 
+// Notepad's UTF-8, with or without its mark, reads as the UTF-16 file does;
+// a file that gives no statement at all says so and fails the check (not
+// named nul.conf: on Windows that is the null device, whatever the folder).
+TEST_F(CheckVerbTest, Utf8FilesAndAFileThatGivesNoStatement) {
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    testing::WriteBytes(dir_.path() / "utf8.conf",
+                        mark + "task t\xC3\xA2" "che {\r\nexit\r\n}\r\njob {\r\ntask t\xC3\xA2" "che\r\nperiod 60\r\n}\r\n");
+    const CheckRun run = Check({u"-c" + dir_.File("utf8.conf"), u"--steps"});
+    EXPECT_EQ(run.exit_code, kCheckClean) << "mark: " << mark.size();
+    EXPECT_NE(run.listing.find("task 0 't\xC3\xA2" "che' logstart"), std::string::npos) << run.listing;
+  }
+
+  testing::WriteBytes(dir_.path() / "zeros.conf", std::string("\0\0\0\0", 4));
+  const Text path = dir_.File("zeros.conf");
+  const CheckRun run = Check({u"-c" + path});
+  EXPECT_EQ(run.exit_code, kCheckReported);
+  EXPECT_EQ(run.entries, (std::vector<std::string>{Reading(path), "  no statement read: is the file UTF-16LE or UTF-8?",
+                                                   " Readed."}));
+  const testing::ProgramRun gnu = RunProgram(HalvoExecutable(), {u"check", u"--format=gnu", u"-c" + path});
+  EXPECT_EQ(gnu.exit_code, kCheckReported);
+  EXPECT_EQ(gnu.output, Utf16ToUtf8(path) + ": no statement read: is the file UTF-16LE or UTF-8?\n");
+}
+
 TEST_F(CheckVerbTest, GnuFormatGivesFileLineMessage) {
   // Messages of the reader, of the task compiler and of the end of the file,
   // one of them on a line whose number has more digits than another's.

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "front/installed_service.h"
+#include "front/result_text.h"
 #include "front/run_table.h"
 #include "front/runs_path.h"
 #include "front/standard_output.h"
@@ -23,7 +25,7 @@ std::vector<std::string> Cells(const RunRecord& record) {
           ran ? DurationText(record.end - record.start) : "",
           std::string(OutcomeText(record.outcome)),
           record.has_status ? std::to_string(record.errorlevel) : "",
-          record.has_status ? std::to_string(record.result) : ""};
+          record.has_status ? ResultText(record.result) : ""};
 }
 
 }  // namespace
@@ -36,7 +38,8 @@ int RunHistoryVerb(const std::vector<Text>& arguments) {
     WriteStandardError(kUsage);
     return kRunVerbBadOption;
   }
-  if (!options.runs_path) options.runs_path = DefaultRunsPath();
+  // The running service's history, unless given.
+  if (!options.runs_path) options.runs_path = LookUpPaths(QueryInstalledService(), Text(), std::nullopt).runs;
   if (!options.runs_path) return kRunVerbNoPath;
 
   const RunHistoryContents history = ReadRunHistory(*options.runs_path);

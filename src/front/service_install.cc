@@ -1,5 +1,8 @@
 #include "front/service_install.h"
 
+#include <utility>
+
+#include "base/absolute_path.h"
 #include "base/paths.h"
 #include "base/module_path.h"
 #include "front/runs_path.h"
@@ -20,6 +23,16 @@ std::optional<Text> BuildServiceCommandLine(TextView executable) {
   return line;
 }
 
+bool MakePathsAbsolute() {
+  for (std::optional<Text>* path : {&ConfPath, &LogPath, &RunsPath}) {
+    if (!*path) continue;
+    std::optional<Text> absolute = AbsolutePath(**path);
+    if (!absolute) return false;
+    *path = std::move(absolute);
+  }
+  return true;
+}
+
 void InstallService(bool install) {
   bool done = false;
   if (install) {
@@ -28,7 +41,9 @@ void InstallService(bool install) {
     // then installed as it always was, without one.
     const bool runs_given = RunsPath.has_value();
     if (!runs_given) RunsPath = DefaultRunsPath();
-    const std::optional<Text> executable = ExecutablePath();
+    // The service runs in the service manager's folder, not in this one: a
+    // relative path would name another file there.
+    const std::optional<Text> executable = MakePathsAbsolute() ? ExecutablePath() : std::nullopt;
     std::optional<Text> line = executable ? BuildServiceCommandLine(*executable) : std::nullopt;
     if (executable && !line && !runs_given) {
       RunsPath.reset();

@@ -15,8 +15,13 @@ inline constexpr size_t kCommandLineUnits = 780;
 /// and RunsPath where set; nothing when it would not fit kCommandLineUnits.
 std::optional<Text> BuildServiceCommandLine(TextView executable);
 
+/// Replaces each of ConfPath, LogPath and RunsPath that is set by its
+/// absolute form (base/absolute_path.h); false when one cannot be had.
+bool MakePathsAbsolute();
+
 /// Registers (`install`) or removes the service and shows the outcome. An
-/// install without -r keeps the run history at DefaultRunsPath().
+/// install registers the absolute form of each path it was given, and
+/// without -r keeps the run history at DefaultRunsPath().
 void InstallService(bool install);
 
 /// Returns the usage text (lines separated by CR LF).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/absolute_path.h"
 #include "base/paths.h"
 #include "front/systemd_unit.h"
 
@@ -41,6 +42,16 @@ TEST_F(CommandLineTest, RefusesWhatDoesNotFitInsteadOfCuttingIt) {
   EXPECT_FALSE(BuildServiceCommandLine(exe));
 }
 
+TEST_F(CommandLineTest, InstallMakesTheGivenPathsAbsoluteAndLeavesTheOthersUnset) {
+  ConfPath = u"rel.conf";
+  LogPath = AbsolutePath(u"h.log");
+  ASSERT_TRUE(MakePathsAbsolute());
+  EXPECT_EQ(ConfPath, AbsolutePath(u"rel.conf"));
+  EXPECT_NE(ConfPath, Text(u"rel.conf"));
+  EXPECT_EQ(LogPath, AbsolutePath(u"h.log")) << "an absolute path stays";
+  EXPECT_FALSE(RunsPath) << "a path that was not given is not made up";
+}
+
 TEST(UsageText, NamesTheVerbsButNotTheAliases) {
   EXPECT_EQ(UsageText(),
             u"tovrin 0.9.11\r\n\r\nusage:\r\nhalvo install | uninstall | start | restart | stop"
@@ -49,7 +60,7 @@ TEST(UsageText, NamesTheVerbsButNotTheAliases) {
 
 TEST(SystemdUnit, RunsTheSameCommandLineWithExpansionsEscaped) {
   const std::string unit = SystemdUnitText(u"\"/opt/t/halvo\" srv -c\"/etc/50%$x.conf\"");
-  EXPECT_NE(unit.find("Description=halvo\n"), std::string::npos);
+  EXPECT_NE(unit.find("Description=Runs the tasks of halvo.conf at their times\n"), std::string::npos);
   EXPECT_NE(unit.find("ExecStart=\"/opt/t/halvo\" srv -c\"/etc/50%%$$x.conf\"\n"), std::string::npos);
   // A crash brings it back; the exit with 0 after "No more jobs." does not.
   EXPECT_NE(unit.find("Restart=on-failure\n"), std::string::npos);

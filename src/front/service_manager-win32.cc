@@ -1,8 +1,11 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
+#include "base/module_path.h"
 #include "front/service_manager.h"
+#include "front/service_settings.h"
 #include "front/standard_output.h"
 
 namespace tovrin {
@@ -24,6 +27,25 @@ bool ServiceKeyExists() {
   return true;
 }
 
+constexpr wchar_t kEventSourceKey[] = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\halvoScheduler";
+
+// Makes halvo.exe the event log source halvoScheduler, its own message
+// table the texts of its events, so that the event viewer shows them whole.
+void RegisterEventLogSource() {
+  const std::optional<Text> executable = ExecutablePath();
+  if (!executable) return;
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEventSourceKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExW(key, L"EventMessageFile", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(executable->c_str()),
+                 static_cast<DWORD>((executable->size() + 1) * sizeof(char16_t)));
+  const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
+  RegSetValueExW(key, L"TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types), sizeof types);
+  RegCloseKey(key);
+}
+
 }  // namespace
 
 bool RegisterService(const Text& command_line) {
@@ -39,11 +61,15 @@ bool RegisterService(const Text& command_line) {
     return false;
   }
   SC_HANDLE service = CreateServiceW(manager, kKeyName, kDisplayName,
-                                     GENERIC_EXECUTE | SERVICE_STOP | SERVICE_START,
+                                     GENERIC_EXECUTE | SERVICE_STOP | SERVICE_START | SERVICE_CHANGE_CONFIG,
                                      SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
                                      SERVICE_ERROR_NORMAL, Native(command_line), nullptr, nullptr,
                                      nullptr, nullptr, nullptr);
   const bool done = service != nullptr;
+  // Registered all the same when a manager keeps neither: the service runs
+  // without them.
+  if (service != nullptr) ApplyServiceSettings(service, PlatformChangeServiceSetting());
+  if (service != nullptr) RegisterEventLogSource();
   if (service != nullptr) CloseServiceHandle(service);
   CloseServiceHandle(manager);
   return done;
@@ -58,6 +84,9 @@ bool UnregisterService() {
     SERVICE_STATUS status;
     ControlService(service, SERVICE_CONTROL_STOP, &status);
     done = DeleteService(service) != 0;
+    // The source goes with the service; the events it left stay readable
+    // only as their strings.
+    if (done) RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEventSourceKey);
     CloseServiceHandle(service);
   }
   CloseServiceHandle(manager);

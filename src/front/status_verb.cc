@@ -8,6 +8,8 @@
 #include "base/paths.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
+#include "front/installed_service.h"
+#include "front/result_text.h"
 #include "front/run_table.h"
 #include "front/runs_path.h"
 #include "front/standard_output.h"
@@ -50,7 +52,7 @@ std::vector<std::string> LastCells(const RunRecord* record) {
   const bool ran = record->outcome != RunOutcome::kNotStarted;
   return {LocalTimeText(record->due), DurationText(record->start - record->due),
           ran ? DurationText(record->end - record->start) : "", std::string(OutcomeText(record->outcome)),
-          record->has_status ? std::to_string(record->errorlevel) + "/" + std::to_string(record->result) : ""};
+          record->has_status ? std::to_string(record->errorlevel) + "/" + ResultText(record->result) : ""};
 }
 
 std::string HistoryNote(const Text& path, const RunHistoryContents& history) {
@@ -76,8 +78,12 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
     WriteStandardError(kUsage);
     return kRunVerbBadOption;
   }
-  if (!options.conf_path) options.conf_path = ModulePathWithExtension(u".conf");
-  if (!options.runs_path) options.runs_path = DefaultRunsPath();
+  // The running service's paths, unless given; and whether it runs, so
+  // that a NEXT column of a stopped service is not taken for a promise.
+  const InstalledService service = QueryInstalledService();
+  const LookedUpPaths looked = LookUpPaths(service, options.conf_path, options.runs_path);
+  options.conf_path = looked.conf;
+  options.runs_path = looked.runs;
   if (!options.conf_path || !options.runs_path) return kRunVerbNoPath;
 
   const std::optional<Text> saved_path = ConfPath;
@@ -89,7 +95,8 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
   ConfPath = saved_path;
   if (!read) {
     FreeConfiguration();
-    WriteStandardError("halvo status: cannot read " + Utf16ToUtf8(*options.conf_path) + "\n");
+    WriteStandardError("halvo status: cannot read " + Utf16ToUtf8(*options.conf_path) +
+                       (looked.where.empty() ? "" : " (" + looked.where + ")") + "\n");
     return kRunVerbUnreadable;
   }
 
@@ -112,6 +119,7 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
   std::string out;
   if (options.json) {
     nlohmann::ordered_json root;
+    root["service"] = std::string(ServiceStateText(service.state));
     root["configuration"] = Utf16ToUtf8(*options.conf_path);
     root["history"] = {{"path", Utf16ToUtf8(*options.runs_path)},
                        {"found", history.found},
@@ -159,7 +167,8 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
       row.push_back(std::move(key.schedule));
       rows.push_back(std::move(row));
     }
-    out = AlignedTable(rows) + HistoryNote(*options.runs_path, history);
+    out = "service halvoScheduler: " + std::string(ServiceStateText(service.state)) + "\n" + AlignedTable(rows) +
+          HistoryNote(*options.runs_path, history) + (looked.where.empty() ? "" : looked.where + "\n");
   }
   FreeConfiguration();
   WriteStandardOutput(out);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "front/installed_service.h"
+
 namespace tovrin {
 
 struct SystemdPlaces {
@@ -24,5 +26,11 @@ bool InstallUnit(const SystemdPlaces& where, const std::string& unit_text);
 /// Runs `program` with `args` (no shell), waits for it and returns whether
 /// it exited with 0.
 bool RunAndWait(const std::string& program, const std::vector<std::string>& args);
+
+/// QueryInstalledService with its places apart, for tests: the unit files
+/// in the order systemd prefers them, the systemctl to ask, and whether
+/// systemd runs this machine (without it no state is known).
+InstalledService QueryInstalledUnit(const std::vector<std::string>& unit_paths, const std::string& systemctl,
+                                    bool have_systemd);
 
 }  // namespace tovrin

@@ -1,5 +1,7 @@
 #include "front/systemd_unit.h"
 
+#include "front/service_settings.h"
+
 namespace tovrin {
 
 std::string SystemdUnitText(TextView command_line) {
@@ -18,7 +20,7 @@ std::string SystemdUnitText(TextView command_line) {
     }
   }
   return "[Unit]\n"
-         "Description=halvo\n"
+         "Description=" + Utf16ToUtf8(kServiceDescription) + "\n"
          "\n"
          "[Service]\n"
          "Type=notify\n"

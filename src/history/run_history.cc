@@ -5,6 +5,7 @@
 #include "base/sync.h"
 #include "history/history_file.h"
 #include "log/log.h"
+#include "log/log_report.h"
 
 namespace tovrin {
 namespace {
@@ -27,6 +28,7 @@ void NoteFailure(RunHistory& h) {
   if (h.failing) return;
   h.failing = true;
   LogWriter({u"run history '", h.path.c_str(), u"' could not be written"});
+  ReportHistoryNotWritten(h.path);
 }
 
 bool OpenLocked(RunHistory& h) { return h.file.IsOpen() || h.file.Open(h.path); }

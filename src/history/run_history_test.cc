@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/testing.h"
+#include "log/event_sink_testing.h"
 #include "log/log.h"
 #include "history/run_history_reader.h"
 
@@ -90,6 +91,7 @@ class EntryList : public LogSink {
 TEST(RunHistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndRecordsAreDropped) {
   EntryList log;
   OpenLogToSink(&log);
+  testing::RecordingEventSink events;
   TempDir dir;
   // A folder where the file should be: no open can succeed.
   std::filesystem::create_directories(dir.path() / "runs.jsonl");
@@ -101,6 +103,7 @@ TEST(RunHistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndRecordsAreDropped
   ASSERT_EQ(log.entries.size(), 1u);
   const Text expected = u"run history '" + path + u"' could not be written";
   EXPECT_EQ(log.entries[0].substr(log.entries[0].size() - expected.size()), expected);
+  EXPECT_EQ(events.lines(), std::vector<Text>{expected}) << "and once where a log may be missing";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The traces the log leaves where it cannot do its work: with no log, or
-// with entries that never reach it, the service would otherwise run on
-// without a word about it.
+// The traces the service leaves where its log cannot do the work: with no
+// log, with entries that never reach it, with no run history or no
+// configuration, the service would otherwise run on without a word about
+// it. Each goes to the event sink (log/event_sink.h): the event log on
+// Windows, standard error (the journal) on Linux; each is said once where
+// its cause arises.
 #pragma once
 
 #include <string>
@@ -9,13 +12,18 @@
 
 namespace tovrin {
 
-/// Says that the log at `path` could not be opened and `why`, where the
-/// platform has a channel for it: on Linux one line on standard error (the
-/// journal under systemd); a Windows service has none and stays silent.
+/// "can't open log file 'PATH': WHY", at each opening that fails.
 void ReportLogNotOpened(const Text& path, const std::string& why);
 
-/// Says, on the same channel, that entries of the log at `path` were lost
-/// or cut short and `why`. The log says it once per opening.
+/// "log file 'PATH': entries were dropped: WHY": entries lost or cut
+/// short. The log says it once per opening.
 void ReportLogEntriesDropped(const Text& path, const std::string& why);
+
+/// "run history 'PATH' could not be written", once per spell of failures
+/// as the log says it.
+void ReportHistoryNotWritten(const Text& path);
+
+/// "can't open configuration file 'PATH'": the service runs with no job.
+void ReportConfigurationNotOpened(const Text& path);
 
 }  // namespace tovrin

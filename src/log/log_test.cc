@@ -8,6 +8,7 @@
 
 #include "base/paths.h"
 #include "base/testing.h"
+#include "log/event_sink_testing.h"
 #include "log/log_testing.h"
 
 namespace tovrin {
@@ -162,9 +163,16 @@ TEST_F(LogFileTest, ExistingEmptyFileGetsNoHeader) {
 }
 
 TEST_F(LogFileTest, UnopenablePathLeavesLogClosed) {
+  testing::RecordingEventSink events;
   LogPath = dir_.File("missing-folder/halvo.log");
   OpenLog();
   EXPECT_FALSE(IsLogOpen());
+  // With no log, the event sink is the only trace: once for this opening.
+  const std::vector<Text> said = events.lines();
+  ASSERT_EQ(said.size(), 1u);
+  const Text begins = u"can't open log file '" + *LogPath + u"': ";
+  EXPECT_EQ(said[0].substr(0, begins.size()), begins);
+  EXPECT_GT(said[0].size(), begins.size()) << "with the reason";
 }
 
 // Many writers with opens and closes in between: every entry of at most 255

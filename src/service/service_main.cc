@@ -17,6 +17,7 @@
 #include "history/run_history.h"
 #include "history/run_history_reader.h"
 #include "log/log.h"
+#include "log/log_report.h"
 #include "sched/due_jobs.h"
 #include "sched/start_catch_up.h"
 #include "sched/wake_timer.h"
@@ -178,7 +179,10 @@ void ServiceMain() {
   OpenLog();
   LogWriter({u"Starting ", u"halvo", u"... "});
   // A configuration on a pipe may wait for its writer: a stop ends that.
-  ReadConfiguration(objects.stop.get());
+  // A read that a stop cut short is no fault of the file.
+  if (!ReadConfiguration(objects.stop.get()) && !objects.stop->IsSignaled()) {
+    ReportConfigurationNotOpened(ConfPath.value_or(Text()));
+  }
   LogPasswordWarning();
   SetCommandTable(CommandTable());
   const std::vector<MissedRun> missed = RunsMissedWhileStopped();

@@ -31,6 +31,9 @@ check "README.txt and LICENSE.txt have Windows line ends" \
 check "README.txt says how to install, start and stop, and where the log goes" \
   bash -c "grep -q 'halvo install' '$dir/README.txt' && grep -q 'halvo start' '$dir/README.txt' &&
            grep -q 'halvo stop' '$dir/README.txt' && grep -q 'halvo.log' '$dir/README.txt'"
+check "README.txt covers check, status, history and where the run history is" \
+  bash -c "grep -q 'halvo check' '$dir/README.txt' && grep -q 'halvo status' '$dir/README.txt' &&
+           grep -q 'halvo history' '$dir/README.txt' && grep -q 'halvo.runs.jsonl' '$dir/README.txt'"
 check "the extracted halvo.exe reads the example without a message" \
   bash -c "cd '$dir' && '$build/wine-run' halvo.exe check -cexamples\\\\halvo.conf >'$scratch/check.out' 2>&1 &&
            grep -q 'Readed.' '$scratch/check.out' || { cat '$scratch/check.out'; false; }"

@@ -79,9 +79,9 @@ check "run 1: the long run is recorded terminated, as job 2, with no status" tes
 halvo status '-cC:\tovrin\first.conf' 2>&1 | tr -d '\r' >"$scratch/status"
 cat "$scratch/status"
 check "status: the on-start row, then a row per job" bash -c "
-  awk 'NR == 2 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
-  awk 'NR == 3 { exit !(\$1 == 1 && \$2 == \"tick\") }' '$scratch/status' &&
-  awk 'NR == 4 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
+  awk 'NR == 3 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
+  awk 'NR == 4 { exit !(\$1 == 1 && \$2 == \"tick\") }' '$scratch/status' &&
+  awk 'NR == 5 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
 check "status: the job's last run ended 0/3, its next run listed" grep -qE '^1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +ended +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
 check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +start ' "$scratch/status"
 check "status: says where it looked" grep -qxF "history C:\\tovrin\\halvo.runs.jsonl: $(wc -l <"$runs") records" "$scratch/status"

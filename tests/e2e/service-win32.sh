@@ -11,7 +11,8 @@ export TZ=UTC
 install_halvo_into_prefix
 mkdir -p "$dir/my files"
 
-# A configuration file as the Windows build reads it: UTF-16LE with a mark.
+# A configuration file in the Windows build's first encoding: UTF-16LE with a
+# mark.
 write_conf() { { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$1"; }
 
 # The log's entries as UTF-8 lines without their timestamps.
@@ -119,5 +120,58 @@ printf 'No more jobs.\nStopping halvo... \nStopped.\n' >"$scratch/want"
 check "pause: No more jobs., then the stop lines" diff "$scratch/want" "$scratch/got"
 for ((i = 0; i < 50; i++)); do [ "$(service_state)" = STOPPED ] && break; sleep 0.1; done
 halvo remove >/dev/null 2>&1
+
+# --- A configuration saved as UTF-8 (Notepad's default), with and without
+# its mark; an install with relative paths, from the folder they name from.
+utf8_conf() {
+  cat <<CONF
+task t$(printf '\xc3\xa2')che {
+  logend on
+  writetolog caf$(printf '\xc3\xa9')
+}
+job {
+  task t$(printf '\xc3\xa2')che
+  starttime $(time_ahead 6)
+  period 60
+}
+CONF
+}
+(cd "$dir/my files" && halvo install -cu8.conf '-l..\u8.log' >/dev/null 2>"$scratch/err"); code=$?
+check "relative install: exit code 0" test "$code" = 0
+image=$(wine reg query 'HKLM\System\CurrentControlSet\Services\halvoScheduler' /v ImagePath 2>/dev/null |
+  tr -d '\r' | sed -n 's/.*REG_EXPAND_SZ[[:space:]]*//p; s/.*REG_SZ[[:space:]]*//p')
+check "relative install: the absolute paths are registered" \
+  test "$image" = '"C:\tovrin\halvo.exe" srv -c"C:\tovrin\my files\u8.conf" -l"C:\tovrin\u8.log" -r"C:\tovrin\u8.runs.jsonl"'
+description=$(wine reg query 'HKLM\System\CurrentControlSet\Services\halvoScheduler' /v Description 2>/dev/null |
+  tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
+check "install: the service's description" test "$description" = "Runs the tasks of halvo.conf at their times"
+source_file=$(wine reg query 'HKLM\System\CurrentControlSet\Services\EventLog\Application\halvoScheduler' \
+  /v EventMessageFile 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_EXPAND_SZ[[:space:]]*//p')
+check "install: the event log source is halvo.exe" test "$source_file" = 'C:\tovrin\halvo.exe'
+# Written right before the start: its start time is a few seconds ahead.
+utf8_conf >"$dir/my files/u8.conf"
+halvo start >/dev/null 2>&1
+check "UTF-8 without a mark: the task runs" wait_for_entry "$dir/u8.log" 20 "task 't$(printf '\xc3\xa2')che' ended."
+check "UTF-8 without a mark: its text is read as UTF-8" wait_for_entry "$dir/u8.log" 5 "caf$(printf '\xc3\xa9')"
+# "halvo status" without -c: the installed service's paths and its state.
+halvo status 2>&1 | tr -d '\r' >"$scratch/status"
+cat "$scratch/status"
+check "status: the first line says the service runs" test "$(head -n 1 "$scratch/status")" = "service halvoScheduler: running"
+check "status: the installed configuration's job" grep -qE "^1 +t$(printf '\xc3\xa2')che " "$scratch/status"
+check "status: the installed service's history" grep -qE '^history C:\\tovrin\\u8\.runs\.jsonl: ' "$scratch/status"
+check "status: says where it looked" grep -qxF "paths of the installed service, from the service control manager" "$scratch/status"
+halvo stop >/dev/null 2>&1
+check "UTF-8: stopped" wait_for_entry "$dir/u8.log" 15 "Stopped."
+for ((i = 0; i < 50; i++)); do [ "$(service_state)" = STOPPED ] && break; sleep 0.1; done
+check "status: stopped after a stop" \
+  test "$(halvo status 2>/dev/null | tr -d '\r' | head -n 1)" = "service halvoScheduler: stopped"
+{ printf '\xef\xbb\xbf'; utf8_conf; } >"$dir/my files/u8.conf"
+rm -f "$dir/u8.log"
+halvo start >/dev/null 2>&1
+check "UTF-8 with its mark: the task runs" wait_for_entry "$dir/u8.log" 20 "task 't$(printf '\xc3\xa2')che' ended."
+stop_and_remove_service "$dir/u8.log"
+for ((i = 0; i < 50; i++)); do [ -z "$(service_state)" ] && break; sleep 0.1; done
+check "uninstall: the event log source is gone" \
+  bash -c "! wine reg query 'HKLM\\System\\CurrentControlSet\\Services\\EventLog\\Application\\halvoScheduler' >/dev/null 2>&1"
 
 finish

@@ -108,6 +108,8 @@ check "configuration FIFO: the service waits for a writer" wait_for_line "$log" 
 kill -TERM "$pid"
 check "configuration FIFO: SIGTERM ends the service within 8 s" wait_for_end "$pid" 8
 check "configuration FIFO: Stopped. logged" wait_for_line "$log" 1 "Stopped."
+check "configuration FIFO: a stop before the writer is no fault of the file" \
+  bash -c "! grep -q \"can't open configuration file\" '$scratch/stderr'"
 
 # --- A configuration FIFO whose writer comes: read to its end.
 start_service "$scratch/conf.fifo" "$scratch/fifo2.log"
@@ -130,6 +132,15 @@ for log in "$scratch/log.fifo" "$scratch/missing/halvo.log"; do
 done
 check "missing folder: the reason is the system's" \
   grep -qxF "halvo: can't open log file '$scratch/missing/halvo.log': No such file or directory" "$scratch/stderr"
+
+# --- A configuration that cannot be opened: the log says so, and so does
+# standard error (the journal), where a missing log would leave no trace.
+start_service "$scratch/missing.conf" "$scratch/noconf.log"
+check "no configuration: the log says it" wait_for_line "$scratch/noconf.log" 5 " Can't open configuration file"
+kill -TERM "$pid" 2>/dev/null
+wait_for_end "$pid" 8
+check "no configuration: one line on standard error names the path" \
+  test "$(grep -cxF "halvo: can't open configuration file '$scratch/missing.conf'" "$scratch/stderr")" = 1
 
 # --- check reads a process substitution.
 "$halvo" check "-c"<(printf 'waitthreads 2\n') --steps >"$scratch/out" 2>&1; code=$?

@@ -1,4 +1,5 @@
-// On Linux a configuration without the UTF-16 byte-order mark is UTF-8.
+// A configuration without the UTF-16 byte-order mark and without NUL bytes
+// is UTF-8, on Windows as on Linux.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,7 +11,7 @@
 namespace tovrin {
 namespace {
 
-TEST(ConfigTextLinux, Utf8FilesWithOrWithoutMark) {
+TEST(ConfigTextUtf8, Utf8FilesWithOrWithoutMark) {
   for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
     EXPECT_EQ(testing::ReadConfigurationBytes(mark + "task \xC3\x89t\xC3\xA9 {\nwritetolog caf\xC3\xA9 \xFF!\n}\n"),
               std::vector<Text>{});
@@ -23,7 +24,7 @@ TEST(ConfigTextLinux, Utf8FilesWithOrWithoutMark) {
 
 // A byte that is not UTF-8 reaches the log (and any command line or path
 // made from the text) as the same byte.
-TEST(ConfigTextLinux, BytesThatAreNotUtf8PassUnchanged) {
+TEST(ConfigTextUtf8, BytesThatAreNotUtf8PassUnchanged) {
   EXPECT_EQ(testing::ReadConfigurationBytes("task t {\nwritetolog caf\xE9\nrunapp /opt/\xE9t\xE9 -x\n}\n"),
             std::vector<Text>{});
   ASSERT_EQ(TheConfiguration.TaskCount, 1u);
@@ -33,13 +34,13 @@ TEST(ConfigTextLinux, BytesThatAreNotUtf8PassUnchanged) {
   FreeConfiguration();
 }
 
-TEST(ConfigTextLinux, Utf8LineNumbersInMessages) {
+TEST(ConfigTextUtf8, Utf8LineNumbersInMessages) {
   EXPECT_EQ(testing::ReadConfigurationBytes("\xEF\xBB\xBF\n\xC3\xA9t\xC3\xA9 1\r\n"),
             std::vector<Text>{u"  unknow parameter '\u00E9t\u00E9' in line 2"});
   FreeConfiguration();
 }
 
-TEST(ConfigTextLinux, TheUtf8ExampleReadsCleanly) {
+TEST(ConfigTextUtf8, TheUtf8ExampleReadsCleanly) {
   EXPECT_EQ(testing::ReadConfigurationBytes(testing::ReadBytes(TOVRIN_SOURCE_DIR "/examples/halvo.conf")),
             std::vector<Text>{});
   EXPECT_EQ(TheConfiguration.JobCount, 5u);
