@@ -113,6 +113,7 @@ void BM_SelectDueJobs_10000(benchmark::State& state) {
   }
   tovrin::TheConfiguration.JobTable = jobs.data();
   tovrin::TheConfiguration.JobCount = static_cast<uint32_t>(jobs.size());
+  tovrin::StartSchedule();
   tovrin::WakeTimer timer;
   tovrin::DueList list;
   for (auto _ : state) {
@@ -138,9 +139,9 @@ void BM_SelectDue_CatchUpLastAfter30Days(benchmark::State& state) {
   job.cron = Spec(kEveryMinute, kEveryHour, kEveryDay, kEveryMonth, kEveryWeekday);
   job.catchup = tovrin::CatchUp::kLast;
   for (auto _ : state) {
-    tovrin::Job late = job;
+    tovrin::JobSchedule schedule = tovrin::ScheduleAsRead(job);
     tovrin::DueList list;
-    benchmark::DoNotOptimize(tovrin::SelectDue(&late, 1, from, from + 30 * tovrin::kTicksPerDay, &list));
+    benchmark::DoNotOptimize(tovrin::SelectDue(&job, &schedule, 1, from, from + 30 * tovrin::kTicksPerDay, &list));
   }
 }
 BENCHMARK(BM_SelectDue_CatchUpLastAfter30Days)->Unit(benchmark::kMicrosecond);

@@ -127,10 +127,9 @@ void RemovePoolObjects() {
 }
 
 void DispatchDueJobs(const DueList& due) {
-  const FileTime due_moment = NextDueTime - kDueMargin;
   for (uint32_t i = 0; i < due.count; ++i) {
     DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task),
-                 {static_cast<int32_t>(due.jobs[i]), due_moment});
+                 {static_cast<int32_t>(due.jobs[i]), due.moment});
   }
 }
 
@@ -233,7 +232,7 @@ void ServiceMain() {
   DispatchMissedRuns(missed);
 
   DueList due;
-  NextDueTime = 0;
+  StartSchedule();
   SelectDueJobs(*objects.due_timer, due, true);
   if (due.count == 0) {
     LogWriter({u"No more jobs."});
