@@ -113,6 +113,7 @@ void BM_SelectDueJobs_10000(benchmark::State& state) {
   }
   tovrin::TheConfiguration.JobTable = jobs.data();
   tovrin::TheConfiguration.JobCount = static_cast<uint32_t>(jobs.size());
+  tovrin::StartSchedule();
   tovrin::WakeTimer timer;
   tovrin::DueList list;
   for (auto _ : state) {
@@ -126,6 +127,33 @@ void BM_SelectDueJobs_10000(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectDueJobs_10000)->Unit(benchmark::kMillisecond);
 
+// The service's selections one after the other over 10,000 jobs due every
+// second: each lists 24, those put off first, and puts off the rest. Stays
+// linear in the number of jobs, as the selection without ties.
+void BM_SelectDueJobs_10000_AllEverySecond(benchmark::State& state) {
+  UseBerlin();
+  const FileTime now = LocalInstant(2026, 6, 3, 12, 0);
+  std::vector<tovrin::Job> jobs(10'000);
+  for (tovrin::Job& job : jobs) {
+    job.task = 0;
+    job.period = tovrin::kTicksPerSecond;
+  }
+  tovrin::TheConfiguration.JobTable = jobs.data();
+  tovrin::TheConfiguration.JobCount = static_cast<uint32_t>(jobs.size());
+  tovrin::StartSchedule();
+  tovrin::NextDueTime = now;
+  tovrin::WakeTimer timer;
+  tovrin::DueList list;
+  for (auto _ : state) {
+    tovrin::SelectDueJobs(timer, list, true);  // counts on from the previous moment
+    benchmark::DoNotOptimize(list.count);
+  }
+  tovrin::TheConfiguration.JobTable = nullptr;
+  tovrin::TheConfiguration.JobCount = 0;
+  tovrin::NextDueTime = 0;
+}
+BENCHMARK(BM_SelectDueJobs_10000_AllEverySecond)->Unit(benchmark::kMillisecond);
+
 // The selection that settles a late job with catchup last after a sleep of
 // 30 days, every minute of which was due: the latest missed minute is found
 // from a window just before the clock, not by walking 43,200 minutes.
@@ -138,9 +166,9 @@ void BM_SelectDue_CatchUpLastAfter30Days(benchmark::State& state) {
   job.cron = Spec(kEveryMinute, kEveryHour, kEveryDay, kEveryMonth, kEveryWeekday);
   job.catchup = tovrin::CatchUp::kLast;
   for (auto _ : state) {
-    tovrin::Job late = job;
+    tovrin::JobSchedule schedule = tovrin::ScheduleAsRead(job);
     tovrin::DueList list;
-    benchmark::DoNotOptimize(tovrin::SelectDue(&late, 1, from, from + 30 * tovrin::kTicksPerDay, &list));
+    benchmark::DoNotOptimize(tovrin::SelectDue(&job, &schedule, 1, from, from + 30 * tovrin::kTicksPerDay, &list));
   }
 }
 BENCHMARK(BM_SelectDue_CatchUpLastAfter30Days)->Unit(benchmark::kMicrosecond);

@@ -58,6 +58,8 @@ enum class CatchUp : uint8_t {
   kNone,  // the passed occurrences are skipped
 };
 
+// A job as read. Nothing changes it once the file has been read: what the
+// selection moves (deferrals, passed occurrences) it keeps apart.
 struct Job {
   FileTime start = 0;    // UTC; 0 when none
   FileTime period = 0;   // 100 ns units; 0 when none
@@ -65,9 +67,6 @@ struct Job {
   uint32_t flags = ResumeForRun;
   int32_t task = -1;     // index in TaskTable
   CatchUp catchup = CatchUp::kAll;
-  // Written by the selection under a catch-up policy: the occurrences at or
-  // before this moment are passed over (collapsed or skipped); 0 when none.
-  FileTime passed_over = 0;
 };
 
 inline constexpr int kSpecialTaskSlotCount = 1;

@@ -115,11 +115,14 @@ TEST(CatchUpSelection, OnTimeSelectionsIgnoreThePolicies) {
     std::vector<Job> plain = {Periodic(kBase, 10 * kMinute, CatchUp::kAll), CronJob("*/15 * * * *", CatchUp::kAll)};
     std::vector<Job> with_policy = plain;
     for (Job& job : with_policy) job.catchup = policy;
+    std::vector<JobSchedule> plain_schedules = SchedulesAsRead(plain.data(), 2);
+    std::vector<JobSchedule> policy_schedules = SchedulesAsRead(with_policy.data(), 2);
     FileTime now = kBase;
     for (int i = 0; i < 20; ++i) {
       DueList a, b;
-      const FileTime due_a = SelectDue(plain.data(), 2, now, &a);
-      const FileTime due_b = SelectDue(with_policy.data(), 2, now, now + kCatchUpGrace, &b);
+      const FileTime due_a = SelectDue(plain.data(), plain_schedules.data(), 2, now, &a);
+      const FileTime due_b =
+          SelectDue(with_policy.data(), policy_schedules.data(), 2, now, now + kCatchUpGrace, &b);
       ASSERT_EQ(due_a, due_b);
       ASSERT_EQ(std::vector<uint32_t>(a.jobs, a.jobs + a.count), std::vector<uint32_t>(b.jobs, b.jobs + b.count));
       now = due_a + kDueMargin;
@@ -200,6 +203,7 @@ TEST_F(LateTimer, ServiceDispatchesWhatThePreviewShows) {
   // that the late clock does not yet count), then the policies as read.
   TheConfiguration.JobTable = jobs.data();
   TheConfiguration.JobCount = static_cast<uint32_t>(jobs.size());
+  StartSchedule();
   WakeTimer timer;
   DueList due;
   NextDueTime = from;
@@ -213,7 +217,7 @@ TEST_F(LateTimer, ServiceDispatchesWhatThePreviewShows) {
   while (NextDueTime != 0 && NextDueTime <= CurrentUtc()) {
     ASSERT_EQ(WaitAny(waits, 2, 10'000), 1);
     if (!CatchUpAfterLateTimer(timer, due)) continue;
-    for (uint32_t i = 0; i < due.count; ++i) dispatched.push_back({NextDueTime - kDueMargin, due.jobs[i]});
+    for (uint32_t i = 0; i < due.count; ++i) dispatched.push_back({due.moment, due.jobs[i]});
     SelectDueJobs(timer, due, true);
   }
   EXPECT_EQ(RunsAfter(from, dispatched), RunsAfter(from, expected));

@@ -18,40 +18,128 @@ constexpr FileTime kNoneListed = kNoTime - 1;
 // clock) has every moment up to the clock settled here, once, those within
 // the grace included: under kNone they are passed over and its first moment
 // after the clock is its candidate; under kLast they collapse into the
-// latest of them, its candidate, and every earlier one is passed over. The job remembers it in `passed_over`, so that
-// later selections, counting on from earlier moments of other jobs, agree.
-FileTime CandidateOf(Job& job, FileTime now, FileTime clock, LocalClockAt& local, bool* from_cron) {
+// latest of them, its candidate, and every earlier one is passed over. Its
+// schedule remembers it in `passed_over`, so that later selections,
+// counting on from earlier moments of other jobs, agree.
+FileTime CandidateOf(const Job& job, JobSchedule& schedule, FileTime now, FileTime clock, LocalClockAt& local,
+                     bool* from_cron) {
   FileTime candidate;
-  if (job.passed_over > now) {
-    LocalClockAt own(job.passed_over);
-    candidate = NextOccurrence(job, job.passed_over, own, from_cron);
+  if (schedule.passed_over > now) {
+    LocalClockAt own(schedule.passed_over);
+    candidate = NextOccurrence(job, schedule, schedule.passed_over, own, from_cron);
   } else {
-    candidate = NextOccurrence(job, now, local, from_cron);
+    candidate = NextOccurrence(job, schedule, now, local, from_cron);
   }
   if (job.catchup == CatchUp::kAll || candidate == 0 || candidate >= clock - kCatchUpGrace) {
     return candidate;
   }
-  const FileTime counted_from = job.passed_over > now ? job.passed_over : now;
+  const FileTime counted_from = schedule.passed_over > now ? schedule.passed_over : now;
   if (job.catchup == CatchUp::kNone) {
-    job.passed_over = clock;
+    schedule.passed_over = clock;
   } else {
-    job.passed_over = LatestOccurrence(job, counted_from, clock) - 1;
+    schedule.passed_over = LatestOccurrence(job, schedule, counted_from, clock) - 1;
   }
-  LocalClockAt own(job.passed_over);
-  return NextOccurrence(job, job.passed_over, own, from_cron);
+  LocalClockAt own(schedule.passed_over);
+  return NextOccurrence(job, schedule, schedule.passed_over, own, from_cron);
 }
 
-// A job that found the list full at `due` is put off by two seconds: its
-// start moves so that the next selection finds it due then. Moving the
-// start of a job timed by its cron specification alone would not change
-// its cron time, so its start is set to just after the missed moment.
-void PutOff(Job& job, FileTime due, bool from_cron) {
+// Whether a job's candidate is the moment it was put off to. Once that
+// moment is behind, every candidate lies after it, so equality says it.
+bool IsPutOff(const JobSchedule& schedule, FileTime candidate) { return candidate == schedule.deferred_to; }
+
+// A job that found the list full at `due` is put off by two seconds: it is
+// due then, and its start moves so that its periodic grid goes on from
+// there. Moving the start of a job timed by its cron specification alone
+// would not change its cron time, so its start is set to the moment it is
+// put off to. A job put off again keeps the moment it has waited since.
+void PutOff(const Job& job, JobSchedule& schedule, FileTime due, bool from_cron) {
+  if (!IsPutOff(schedule, due)) schedule.waiting_since = due;
   if (from_cron && job.period == 0) {
-    job.start = due + kDueListDeferral;
+    schedule.start = due + kDueListDeferral;
   } else {
-    job.start += kDueListDeferral;
+    schedule.start += kDueListDeferral;
   }
+  schedule.deferred_to = due + kDueListDeferral;
 }
+
+// The jobs that tie at the earliest moment so far, as far as the list can
+// hold them: those put off to it, ordered by the moment they wait since
+// and then by table order, and those due at it by their own times, in
+// table order. Each kind keeps at most kMaxDueJobs; a job that neither
+// keeps is left out, and so is one pushed out of the put-off ones by a
+// job waiting longer.
+class Ties {
+ public:
+  explicit Ties(const JobSchedule* schedules, uint32_t count) : schedules_(schedules), first_left_out_(count) {}
+
+  void Clear(uint32_t count) {
+    put_off_count_ = own_count_ = 0;
+    first_left_out_ = count;
+  }
+
+  // Jobs come in table order.
+  void Add(uint32_t job, bool put_off) {
+    if (!put_off) {
+      if (own_count_ < kMaxDueJobs) {
+        own_[own_count_++] = job;
+      } else {
+        LeaveOut(job);
+      }
+      return;
+    }
+    uint32_t at = put_off_count_;
+    if (at == kMaxDueJobs) {
+      if (!WaitsLonger(job, put_off_[at - 1])) {
+        LeaveOut(job);
+        return;
+      }
+      LeaveOut(put_off_[--at]);
+    } else {
+      ++put_off_count_;
+    }
+    for (; at > 0 && WaitsLonger(job, put_off_[at - 1]); --at) put_off_[at] = put_off_[at - 1];
+    put_off_[at] = job;
+  }
+
+  // Fills `list` with the put-off jobs kept, then the others while room is
+  // left; those for which none is left are left out.
+  void Fill(DueList* list) {
+    list->count = 0;
+    for (uint32_t i = 0; i < put_off_count_; ++i) list->jobs[list->count++] = put_off_[i];
+    own_listed_ = kMaxDueJobs - put_off_count_;
+    if (own_listed_ > own_count_) own_listed_ = own_count_;
+    if (own_listed_ < own_count_) LeaveOut(own_[own_listed_]);
+    for (uint32_t i = 0; i < own_listed_; ++i) list->jobs[list->count++] = own_[i];
+  }
+
+  // After Fill: whether a job that tied is in the list.
+  bool Listed(uint32_t job, bool put_off) const {
+    if (put_off) return put_off_count_ > 0 && !WaitsLonger(put_off_[put_off_count_ - 1], job);
+    return own_listed_ > 0 && job <= own_[own_listed_ - 1];
+  }
+
+  // The first job in table order that tied and is not listed; the count of
+  // jobs when every one that tied is.
+  uint32_t first_left_out() const { return first_left_out_; }
+
+ private:
+  // Whether job `a` comes before job `b` among those put off.
+  bool WaitsLonger(uint32_t a, uint32_t b) const {
+    const FileTime since_a = schedules_[a].waiting_since, since_b = schedules_[b].waiting_since;
+    return since_a != since_b ? since_a < since_b : a < b;
+  }
+  void LeaveOut(uint32_t job) {
+    if (job < first_left_out_) first_left_out_ = job;
+  }
+
+  const JobSchedule* schedules_;
+  uint32_t put_off_[kMaxDueJobs];
+  uint32_t put_off_count_ = 0;
+  uint32_t own_[kMaxDueJobs];
+  uint32_t own_count_ = 0;
+  uint32_t own_listed_ = 0;
+  uint32_t first_left_out_;
+};
 
 }  // namespace
 
@@ -61,42 +149,43 @@ FileTime NextPeriodicTime(FileTime now, FileTime start, FileTime period) {
   return now < t ? t : t + period;
 }
 
-FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, DueList* list) {
-  return SelectDue(jobs, count, now, now, list);
+FileTime SelectDue(const Job* jobs, JobSchedule* schedules, uint32_t count, FileTime now, DueList* list) {
+  return SelectDue(jobs, schedules, count, now, now, list);
 }
 
-FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, FileTime clock, DueList* list) {
+FileTime SelectDue(const Job* jobs, JobSchedule* schedules, uint32_t count, FileTime now, FileTime clock,
+                   DueList* list) {
   LocalClockAt local(now);
-  list->count = 0;
-  list->resume = false;
   FileTime best = kNoneListed;
-  // The first job that tied with `best` when the list was already full.
-  uint32_t first_left_out = count;
+  Ties ties(schedules, count);
   for (uint32_t i = 0; i < count; ++i) {
     bool from_cron;
-    const FileTime candidate = CandidateOf(jobs[i], now, clock, local, &from_cron);
+    const FileTime candidate = CandidateOf(jobs[i], schedules[i], now, clock, local, &from_cron);
     if (candidate == 0 || candidate > best) continue;
-    const bool resume = (jobs[i].flags & ResumeForRun) != 0;
     if (candidate < best) {
       best = candidate;
-      list->count = 1;
-      list->jobs[0] = i;
-      list->resume = resume;
-      first_left_out = count;
-    } else if (list->count < kMaxDueJobs) {
-      list->jobs[list->count++] = i;
-      list->resume = list->resume || resume;
-    } else if (first_left_out == count) {
-      first_left_out = i;
+      ties.Clear(count);
     }
+    ties.Add(i, IsPutOff(schedules[i], candidate));
   }
-  if (list->count == 0) return 0;
+  ties.Fill(list);
+  list->resume = false;
+  if (list->count == 0) {
+    list->moment = 0;
+    return 0;
+  }
+  list->moment = best;
+  for (uint32_t i = 0; i < list->count; ++i) {
+    list->resume = list->resume || (jobs[list->jobs[i]].flags & ResumeForRun) != 0;
+  }
   // Put off the jobs left out of a full list, but only those that tie with
   // the final moment: one that tied with an earlier, later-beaten moment was
-  // never due now.
-  for (uint32_t i = first_left_out; i < count; ++i) {
+  // never due now. Their candidates are those of the loop above: the
+  // catch-up state it wrote gives the same moments again.
+  for (uint32_t i = ties.first_left_out(); i < count; ++i) {
     bool from_cron;
-    if (CandidateOf(jobs[i], now, clock, local, &from_cron) == best) PutOff(jobs[i], best, from_cron);
+    if (CandidateOf(jobs[i], schedules[i], now, clock, local, &from_cron) != best) continue;
+    if (!ties.Listed(i, IsPutOff(schedules[i], best))) PutOff(jobs[i], schedules[i], best, from_cron);
   }
   return best;
 }
@@ -114,7 +203,29 @@ namespace {
 // late timer can make it again with the clock of the moment.
 FileTime selected_from = 0;
 
+// The service's schedule: what its selections moved, per job of
+// TheConfiguration. Only the service main's thread touches it.
+std::vector<JobSchedule> service_schedules;
+
+// The selection over TheConfiguration with the service's schedule. A table
+// that the schedule was not made for (another count of jobs) starts it
+// afresh rather than reading past its end.
+FileTime SelectServiceJobs(FileTime now, FileTime clock, DueList* list) {
+  if (service_schedules.size() != TheConfiguration.JobCount) {
+    service_schedules = SchedulesAsRead(TheConfiguration.JobTable, TheConfiguration.JobCount);
+  }
+  return SelectDue(TheConfiguration.JobTable, service_schedules.data(), TheConfiguration.JobCount, now, clock,
+                   list);
+}
+
 }  // namespace
+
+void StartSchedule() {
+  service_schedules = SchedulesAsRead(TheConfiguration.JobTable, TheConfiguration.JobCount);
+  NextDueTime = 0;
+}
+
+const std::vector<JobSchedule>& CurrentSchedules() { return service_schedules; }
 
 void SelectDueJobs(WakeTimer& timer, DueList& list, bool recompute) {
   const FileTime clock = CurrentUtc();
@@ -128,8 +239,7 @@ void SelectDueJobs(WakeTimer& timer, DueList& list, bool recompute) {
   }
   if (recompute) {
     selected_from = now;
-    const FileTime due =
-        SelectDue(TheConfiguration.JobTable, TheConfiguration.JobCount, now, clock, &list);
+    const FileTime due = SelectServiceJobs(now, clock, &list);
     if (due == 0) {
       NextDueTime = 0;
       return;
@@ -145,8 +255,7 @@ bool CatchUpAfterLateTimer(WakeTimer& timer, DueList& list) {
       !AnyCatchUpPolicy(TheConfiguration.JobTable, TheConfiguration.JobCount)) {
     return true;
   }
-  const FileTime due =
-      SelectDue(TheConfiguration.JobTable, TheConfiguration.JobCount, selected_from, clock, &list);
+  const FileTime due = SelectServiceJobs(selected_from, clock, &list);
   if (due == 0) {
     NextDueTime = 0;
     return false;

@@ -3,6 +3,15 @@
 // (at most 24, in table order), keeps the moment in NextDueTime and arms the
 // due timer for it, waking the computer when a listed job asks for it.
 //
+// The jobs that find the list full are put off by 2 seconds. A job put off
+// is listed at the moment it was put off to before the jobs due then by
+// their own times, so that no job is put off for ever, whatever the count
+// of jobs and their periods: among those put off, the ones waiting since
+// the earliest moment come first, in table order. Only when more than 24
+// wait for one moment are the rest put off again, still ahead of those
+// that came later. What the selection moves is kept in a JobSchedule per
+// job, never in the job table.
+//
 // Each selection counts from the previous due moment (NextDueTime), not from
 // the clock: after a late timer every occurrence that passed meanwhile is
 // selected in turn, each one due at once, until the selection reaches the
@@ -10,9 +19,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/time.h"
 #include "config/configuration.h"
+#include "sched/job_schedule.h"
 #include "sched/wake_timer.h"
 
 namespace tovrin {
@@ -32,8 +43,9 @@ inline constexpr FileTime kCatchUpGrace = 5 * kTicksPerSecond;
 
 /// The jobs due at one moment, owned by the service main.
 struct DueList {
+  FileTime moment = 0;              // when they are due (UTC); 0 when none
   uint32_t count = 0;               // at most kMaxDueJobs
-  uint32_t jobs[kMaxDueJobs] = {};  // indexes in the job table, in table order
+  uint32_t jobs[kMaxDueJobs] = {};  // indexes in the job table: those put off, then the rest in table order
   bool resume = false;              // some listed job has ResumeForRun
 };
 
@@ -47,22 +59,33 @@ extern FileTime NextDueTime;
 FileTime NextPeriodicTime(FileTime now, FileTime start, FileTime period);
 
 /// The selection itself, apart from any timer: fills `*list` with the jobs of
-/// `jobs[0..count)` due first after `now` and returns that moment, or 0 when
-/// no job has a time (the list is then empty). Jobs that tie with a full
-/// list are put off by kDueListDeferral (their start is moved). Used by
-/// SelectDueJobs and by the schedule preview.
-FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, DueList* list);
+/// `jobs[0..count)` due first after `now`, with their moment, and returns
+/// that moment, or 0 when no job has a time (the list is then empty).
+/// `schedules[0..count)` holds what earlier selections moved for each job,
+/// and receives what this one moves: jobs that tie with a full list are put
+/// off by kDueListDeferral (their start moves and they are due then). Used
+/// by SelectDueJobs and by the previews of `halvo check`.
+FileTime SelectDue(const Job* jobs, JobSchedule* schedules, uint32_t count, FileTime now, DueList* list);
 
 /// The same with the clock at `clock` (not earlier than `now`): a job with
 /// a catch-up policy other than all whose next moment lies more than
 /// kCatchUpGrace before the clock has every moment up to the clock settled
 /// by the policy (last: one run at the latest of them; none: none), which
-/// the job keeps in `passed_over`. Jobs with the policy all are selected
-/// exactly as without a clock.
-FileTime SelectDue(Job* jobs, uint32_t count, FileTime now, FileTime clock, DueList* list);
+/// its schedule keeps in `passed_over`. Jobs with the policy all are
+/// selected exactly as without a clock.
+FileTime SelectDue(const Job* jobs, JobSchedule* schedules, uint32_t count, FileTime now, FileTime clock,
+                   DueList* list);
 
 /// Whether some job of `jobs[0..count)` has a catch-up policy other than all.
 bool AnyCatchUpPolicy(const Job* jobs, uint32_t count);
+
+/// Starts the service's schedule afresh: every job of TheConfiguration as
+/// read (nothing put off, nothing passed over), and NextDueTime 0. Called
+/// once the configuration is read, before the first selection.
+void StartSchedule();
+
+/// The service's schedule, one per job of TheConfiguration, in table order.
+const std::vector<JobSchedule>& CurrentSchedules();
 
 /// With `recompute`: selects anew over TheConfiguration's jobs, counting from
 /// NextDueTime (or from the clock when it is 0), sets NextDueTime and arms

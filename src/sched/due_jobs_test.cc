@@ -49,7 +49,10 @@ class Selection : public ::testing::Test {
     jobs_ = std::move(jobs);
     TheConfiguration.JobTable = jobs_.data();
     TheConfiguration.JobCount = static_cast<uint32_t>(jobs_.size());
+    StartSchedule();
   }
+  // What the selections moved for job `i`.
+  const JobSchedule& ScheduleOf(uint32_t i) const { return CurrentSchedules()[i]; }
   // Selects as the service does, counting from `now`.
   void SelectFrom(FileTime now) {
     NextDueTime = now;
@@ -124,9 +127,10 @@ TEST_F(Selection, TwentyFifthJobIsPutOffTwoSeconds) {
   SelectFrom(at + kMinute);
   ASSERT_EQ(list_.count, 24u);
   for (uint32_t i = 0; i < 24; ++i) EXPECT_EQ(list_.jobs[i], i);
-  EXPECT_EQ(jobs_[23].start, at);
-  EXPECT_EQ(jobs_[24].start, at + 2 * kTicksPerSecond);
-  EXPECT_EQ(jobs_[25].start, at + 2 * kTicksPerSecond);
+  EXPECT_EQ(ScheduleOf(23).start, at);
+  EXPECT_EQ(ScheduleOf(24).start, at + 2 * kTicksPerSecond);
+  EXPECT_EQ(ScheduleOf(25).start, at + 2 * kTicksPerSecond);
+  EXPECT_EQ(jobs_[24].start, at) << "the job as read stays as read";
 
   // The next selection, from the dispatched moment, lists the two put off.
   SelectDueJobs(timer_, list_, true);
@@ -146,7 +150,7 @@ TEST_F(Selection, OnlyJobsTyingWithTheFinalMomentArePutOff) {
   Load(jobs);
   SelectFrom(at + kMinute);
   EXPECT_EQ(Listed(list_), (std::vector<uint32_t>{25}));
-  EXPECT_EQ(jobs_[24].start, at);
+  EXPECT_EQ(ScheduleOf(24).start, at);
 }
 
 TEST_F(Selection, CronJobPutOffRunsTwoSecondsLate) {
@@ -163,6 +167,101 @@ TEST_F(Selection, CronJobPutOffRunsTwoSecondsLate) {
   SelectDueJobs(timer_, list_, true);
   EXPECT_EQ(list_.count, 24u);
   EXPECT_EQ(NextDueTime, at + 2 * kMinute + 5'000);
+}
+
+std::vector<uint32_t> Range(uint32_t first, uint32_t end) {
+  std::vector<uint32_t> jobs;
+  for (uint32_t i = first; i < end; ++i) jobs.push_back(i);
+  return jobs;
+}
+
+std::vector<uint32_t> Joined(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// 24 jobs every second and 2 every other second: the two put off are due
+// again on the same grid, where the list is again full. They come first at
+// the moment they were put off to, and the last two of the 24 wait instead.
+TEST_F(Selection, PutOffJobsComeFirstAtTheMomentTheyWerePutOffTo) {
+  const FileTime at = Utc(2025, 6, 2, 10, 0);
+  const FileTime second = kTicksPerSecond;
+  std::vector<Job> jobs;
+  for (int i = 0; i < 24; ++i) jobs.push_back(Periodic(at, second));
+  for (int i = 0; i < 2; ++i) jobs.push_back(Periodic(at, 2 * second));
+  Load(jobs);
+  struct Step {
+    FileTime due;
+    std::vector<uint32_t> listed;
+  } steps[] = {
+      {at, Range(0, 24)},
+      {at + second, Range(0, 24)},
+      {at + 2 * second, Joined({24, 25}, Range(0, 22))},
+      {at + 3 * second, Range(0, 22)},
+      {at + 4 * second, Joined({22, 23}, Range(0, 22))},
+      {at + 5 * second, Range(0, 24)},
+      {at + 6 * second, Joined({24, 25}, Range(0, 22))},
+  };
+  SelectFrom(at - second);
+  for (const Step& step : steps) {
+    SCOPED_TRACE((step.due - at) / second);
+    EXPECT_EQ(list_.moment, step.due);
+    EXPECT_EQ(NextDueTime, step.due + kDueMargin);
+    EXPECT_EQ(Listed(list_), step.listed);
+    SelectDueJobs(timer_, list_, true);
+  }
+  // The jobs as read stay as read: their identity does not move.
+  for (uint32_t i = 0; i < 26; ++i) EXPECT_EQ(jobs_[i].start, at);
+  EXPECT_EQ(ScheduleOf(24).start, at + 4 * second) << "put off twice, at +0 and at +4";
+}
+
+// More put off to one moment than the list holds: those waiting since the
+// earliest moment come first, so none is put off for ever.
+TEST_F(Selection, ThoseWaitingLongestComeFirst) {
+  const FileTime at = Utc(2025, 6, 2, 10, 0);
+  const FileTime second = kTicksPerSecond;
+  std::vector<Job> jobs;
+  for (int i = 0; i < 60; ++i) jobs.push_back(Periodic(at, second));
+  Load(jobs);
+  struct Step {
+    FileTime due;
+    std::vector<uint32_t> listed;
+  } steps[] = {
+      {at, Range(0, 24)},
+      {at + second, Range(0, 24)},           // 24 to 59 wait for +2
+      {at + 2 * second, Range(24, 48)},      // 48 to 59 wait on, 0 to 23 join them
+      {at + 3 * second, Range(24, 48)},
+      {at + 4 * second, Joined(Range(48, 60), Range(0, 12))},  // waiting since +0, then since +2
+      {at + 5 * second, Joined(Range(0, 12), Range(48, 60))},
+      {at + 6 * second, Range(12, 36)},      // since +2, then since +4
+  };
+  SelectFrom(at - second);
+  for (const Step& step : steps) {
+    SCOPED_TRACE((step.due - at) / second);
+    EXPECT_EQ(list_.moment, step.due);
+    EXPECT_EQ(Listed(list_), step.listed);
+    SelectDueJobs(timer_, list_, true);
+  }
+}
+
+// A job whose cron time and period both give it moments is put off like
+// the others: it runs 2 seconds late, its grid moved by the two seconds.
+TEST_F(Selection, CronAndPeriodJobPutOffRunsTwoSecondsLate) {
+  const FileTime at = Utc(2025, 6, 2, 10, 0);
+  std::vector<Job> jobs;
+  for (int i = 0; i < 24; ++i) jobs.push_back(Periodic(at, kMinute));
+  Job both = CronJob("* * * * *");
+  both.start = at - 30 * kTicksPerSecond;
+  both.period = 10 * kMinute;  // its grid lies at half past each minute
+  jobs.push_back(both);
+  Load(jobs);
+  SelectFrom(at + 45 * kTicksPerSecond);
+  ASSERT_EQ(list_.count, 24u);
+  EXPECT_EQ(list_.moment, at + kMinute);
+  SelectDueJobs(timer_, list_, true);
+  EXPECT_EQ(Listed(list_), (std::vector<uint32_t>{24}));
+  EXPECT_EQ(list_.moment, at + kMinute + 2 * kTicksPerSecond);
+  EXPECT_EQ(ScheduleOf(24).start, both.start + 2 * kTicksPerSecond);
 }
 
 TEST_F(Selection, FailedCronSearchLeavesTheJobOut) {

@@ -1,12 +1,14 @@
 // The moments at which one job is due, counted as the selection counts
-// them: its start while that lies ahead, then the earlier of its periodic
-// grid and its cron specification.
+// them: the moment it was put off to while that lies ahead, else its start
+// while that lies ahead, then the earlier of its periodic grid and its cron
+// specification.
 #pragma once
 
 #include <optional>
 
 #include "base/time.h"
 #include "config/configuration.h"
+#include "sched/job_schedule.h"
 #include "sched/next_cron_time.h"
 
 namespace tovrin {
@@ -25,18 +27,26 @@ class LocalClockAt {
   std::optional<LocalNow> local_;
 };
 
-/// Returns the moment `job` is next due strictly after `now` (`clock` is
-/// the local clock at `now`): its start while that lies ahead, else the
+/// Returns the moment `job` with `schedule` is next due strictly after
+/// `now` (`clock` is the local clock at `now`): the moment it was put off
+/// to while that lies ahead, else its start while that lies ahead, else the
 /// earlier of its next periodic and next cron time; kNoTime when it has no
 /// time left, 0 when its cron search failed. `*from_cron` tells whether the
-/// cron specification gave it. Ignores the job's catch-up state.
-FileTime NextOccurrence(const Job& job, FileTime now, LocalClockAt& clock, bool* from_cron);
+/// cron specification gave it. Ignores the catch-up state (`passed_over`).
+FileTime NextOccurrence(const Job& job, const JobSchedule& schedule, FileTime now, LocalClockAt& clock,
+                        bool* from_cron);
 
 /// The same with a clock of its own.
+FileTime NextOccurrence(const Job& job, const JobSchedule& schedule, FileTime now);
+
+/// The same for the job as read.
 FileTime NextOccurrence(const Job& job, FileTime now);
 
-/// Returns the latest moment in (after, upto] at which `job` is due,
-/// counting from `after`; 0 when there is none.
+/// Returns the latest moment in (after, upto] at which `job` with
+/// `schedule` is due, counting from `after`; 0 when there is none.
+FileTime LatestOccurrence(const Job& job, const JobSchedule& schedule, FileTime after, FileTime upto);
+
+/// The same for the job as read.
 FileTime LatestOccurrence(const Job& job, FileTime after, FileTime upto);
 
 }  // namespace tovrin

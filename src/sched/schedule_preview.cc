@@ -67,20 +67,22 @@ bool ReadChar(TextView text, size_t* at, char16_t expected) {
 }  // namespace
 
 std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, FileTime from) {
-  std::vector<Job> jobs(config.JobTable, config.JobTable + config.JobCount);
+  // The service's selections replayed, from a schedule as the service starts
+  // it, so that the deferrals of a full list come out as they would there.
+  std::vector<JobSchedule> schedules = SchedulesAsRead(config.JobTable, config.JobCount);
   std::vector<Text> lines;
   FileTime now = from;
   DueList list;
   while (lines.size() < count) {
-    const FileTime due = SelectDue(jobs.data(), static_cast<uint32_t>(jobs.size()), now, &list);
+    SelectDue(config.JobTable, schedules.data(), config.JobCount, now, &list);
     if (list.count == 0) break;
-    Text line = MomentText(due);
+    Text line = MomentText(list.moment);
     for (uint32_t i = 0; i < list.count; ++i) {
       line += u'\t';
-      line += TaskNameOf(config, jobs[list.jobs[i]].task);
+      line += TaskNameOf(config, config.JobTable[list.jobs[i]].task);
     }
     lines.push_back(std::move(line));
-    now = due + kDueMargin;  // as NextDueTime after the dispatch
+    now = list.moment + kDueMargin;  // as NextDueTime after the dispatch
   }
   return lines;
 }
@@ -89,9 +91,8 @@ std::vector<FileTime> NextDueByJob(const Configuration& config, FileTime from) {
   std::vector<FileTime> next(config.JobCount, 0);
   DueList list;
   for (uint32_t i = 0; i < config.JobCount; ++i) {
-    Job job = config.JobTable[i];
-    const FileTime due = SelectDue(&job, 1, from, &list);
-    if (list.count != 0) next[i] = due;
+    JobSchedule schedule = ScheduleAsRead(config.JobTable[i]);
+    next[i] = SelectDue(&config.JobTable[i], &schedule, 1, from, &list);
   }
   return next;
 }

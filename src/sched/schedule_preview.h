@@ -15,8 +15,9 @@ namespace tovrin {
 /// Returns up to `count` lines, one per due moment after `from` (UTC): the
 /// local time as YYYY-MM-DDTHH:MM:SS, its offset from UTC as +HH:MM or
 /// -HH:MM, then a tab and the task name of each listed job, in list order.
-/// Stops early at a selection that lists nothing. Works on a copy of the
-/// jobs, so `config` is left as read.
+/// Stops early at a selection that lists nothing. The selections are those
+/// the service makes, with a schedule of their own: `config` is left as
+/// read.
 std::vector<Text> PreviewSchedule(const Configuration& config, uint32_t count, FileTime from);
 
 /// Returns the instant `utc` as local time, YYYY-MM-DDTHH:MM:SS+HH:MM.
@@ -24,7 +25,7 @@ Text MomentText(FileTime utc);
 
 /// Returns for each job of `config`, in table order, the first moment after
 /// `from` (UTC) at which it is due, as the selection counts for that job
-/// alone; 0 for a job with no time left. The jobs are copied, not moved.
+/// alone; 0 for a job with no time left.
 std::vector<FileTime> NextDueByJob(const Configuration& config, FileTime from);
 
 /// Reads a local time written YYYY-MM-DDTHH:MM:SS and converts it to UTC

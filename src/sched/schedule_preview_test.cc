@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/local_time.h"
@@ -91,6 +92,79 @@ TEST(PreviewSchedule, FullListDefersTheRestAndLeavesTheConfigurationAsRead) {
   EXPECT_EQ(Names(lines)[1], u"j24");
   EXPECT_EQ(lines[1].substr(17, 2), u"02");  // two seconds later
   EXPECT_EQ(schedule.config().JobTable[24].start, at);
+}
+
+// Jobs due together more often than the list of 24 can serve them at once:
+// within the first 20 seconds of the preview every job starts, however many
+// there are and whatever their periods.
+TEST(PreviewSchedule, EveryJobStartsWithinTwentySeconds) {
+  const FileTime from = Utc(2025, 6, 2, 9, 59, 50);
+  const FileTime second = kTicksPerSecond;
+  struct Group {
+    int count;
+    int period;  // seconds; 0: the cron time below
+  };
+  struct Case {
+    const char* name;
+    std::vector<Group> groups;
+  } cases[] = {
+      {"24 every second, 2 every other second", {{24, 1}, {2, 2}}},
+      {"40 every second", {{40, 1}}},
+      {"24 every other second, 1 every fourth", {{24, 2}, {1, 4}}},
+      {"30 cron jobs on the same minute", {{30, 0}}},
+      {"60 every second, more than two lists", {{60, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Text> names;
+    for (const Group& group : c.groups) {
+      for (int i = 0; i < group.count; ++i) names.push_back(u"j" + DecimalText(static_cast<int64_t>(names.size())));
+    }
+    std::vector<const char16_t*> name_texts;
+    for (const Text& name : names) name_texts.push_back(name.c_str());
+    Schedule schedule(name_texts);
+    int job = 0;
+    for (const Group& group : c.groups) {
+      for (int i = 0; i < group.count; ++i, ++job) {
+        if (group.period == 0) {
+          schedule.Add(job, 0, 0, "* * * * *");
+        } else {
+          schedule.Add(job, 0, group.period * second);
+        }
+      }
+    }
+    std::vector<Text> first_seconds;
+    for (int i = 0; i < 20; ++i) first_seconds.push_back(MomentText(from + i * second));
+    std::vector<int> starts(names.size(), 0);
+    for (const Text& line : PreviewSchedule(schedule.config(), 40, from)) {
+      const Text moment = line.substr(0, line.find(u'\t'));
+      if (std::find(first_seconds.begin(), first_seconds.end(), moment) == first_seconds.end()) continue;
+      for (size_t at = line.find(u'\t'); at != Text::npos; at = line.find(u'\t', at + 1)) {
+        const size_t end = line.find(u'\t', at + 1);
+        const Text name = line.substr(at + 1, end == Text::npos ? Text::npos : end - at - 1);
+        ++starts[std::find(names.begin(), names.end(), name) - names.begin()];
+      }
+    }
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_GE(starts[i], 1) << Utf16ToUtf8(names[i]);
+  }
+}
+
+// The cron jobs put off are not put off again: 24 on the minute, the other
+// 6 two seconds later, as before.
+TEST(PreviewSchedule, CronJobsPutOffStartTwoSecondsLate) {
+  const FileTime from = Utc(2025, 6, 2, 9, 59, 50);
+  std::vector<Text> names;
+  for (int i = 0; i < 30; ++i) names.push_back(u"j" + DecimalText(i));
+  std::vector<const char16_t*> name_texts;
+  for (const Text& name : names) name_texts.push_back(name.c_str());
+  Schedule schedule(name_texts);
+  for (int i = 0; i < 30; ++i) schedule.Add(i, 0, 0, "* * * * *");
+  Text on_time, late;
+  for (int i = 0; i < 30; ++i) (i < 24 ? on_time : late) += u"\t" + names[i];
+  EXPECT_EQ(PreviewSchedule(schedule.config(), 3, from),
+            (std::vector<Text>{MomentText(Utc(2025, 6, 2, 10, 0)) + on_time,
+                               MomentText(Utc(2025, 6, 2, 10, 0, 2)) + late,
+                               MomentText(Utc(2025, 6, 2, 10, 1)) + on_time}));
 }
 
 TEST(ParseLocalDateTime, ReadsTheLocalTime) {

@@ -34,8 +34,7 @@ struct MissedRun {
 
 /// Returns, in table order, the jobs of `config` with the policy last that
 /// have a due moment after their latest recorded one and not after
-/// `started`, each with the latest such moment. Call it before the first
-/// selection, whose deferrals would change a job's schedule text.
+/// `started`, each with the latest such moment.
 std::vector<MissedRun> MissedWhileStopped(const Configuration& config, FileTime started,
                                           const LatestDueLookup& latest_due);
 

@@ -6,24 +6,25 @@
 
 namespace tovrin {
 
-std::vector<WakeDispatch> WakeDispatches(std::vector<Job>& jobs, FileTime from, FileTime wake, size_t limit,
+std::vector<WakeDispatch> WakeDispatches(const std::vector<Job>& jobs, FileTime from, FileTime wake, size_t limit,
                                          FileTime* next, DueList* next_list) {
   const uint32_t count = static_cast<uint32_t>(jobs.size());
+  std::vector<JobSchedule> schedules = SchedulesAsRead(jobs.data(), count);
   const bool policies = AnyCatchUpPolicy(jobs.data(), count);
   std::vector<WakeDispatch> dispatches;
   DueList& list = *next_list;
   // The selection made before the wait, when nothing was late yet.
   FileTime selected_from = from;
-  FileTime due = SelectDue(jobs.data(), count, selected_from, from, &list);
+  FileTime due = SelectDue(jobs.data(), schedules.data(), count, selected_from, from, &list);
   while (due != 0 && due + kDueMargin <= wake && dispatches.size() < limit) {
     // The timer fired: late beyond the grace, the list is made again.
     if (policies && due < wake - kCatchUpGrace) {
-      due = SelectDue(jobs.data(), count, selected_from, wake, &list);
+      due = SelectDue(jobs.data(), schedules.data(), count, selected_from, wake, &list);
       if (due == 0 || due + kDueMargin > wake) break;
     }
-    for (uint32_t i = 0; i < list.count; ++i) dispatches.push_back({due, list.jobs[i]});
+    for (uint32_t i = 0; i < list.count; ++i) dispatches.push_back({list.moment, list.jobs[i]});
     selected_from = due + kDueMargin;
-    due = SelectDue(jobs.data(), count, selected_from, wake, &list);
+    due = SelectDue(jobs.data(), schedules.data(), count, selected_from, wake, &list);
   }
   *next = due;
   return dispatches;
@@ -89,7 +90,7 @@ std::vector<Text> PreviewWake(const Configuration& config, FileTime from, FileTi
     Text line = u"then " + MomentText(next);
     for (uint32_t i = 0; i < next_list.count; ++i) {
       line += u'\t';
-      line += TaskNameOf(config, jobs[next_list.jobs[i]].task);
+      line += TaskNameOf(config, config.JobTable[next_list.jobs[i]].task);
     }
     lines.push_back(std::move(line));
   }

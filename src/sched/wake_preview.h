@@ -22,13 +22,13 @@ struct WakeDispatch {
   uint32_t job;
 };
 
-/// The wake-up itself, on `jobs` (changed as the service changes its jobs):
+/// The wake-up itself, on `jobs` with a schedule as the service starts it:
 /// the last selection counted from `from` with the clock there, the timer
 /// fires at `wake`, and the clock stays at `wake` meanwhile. Returns the
 /// dispatches in order, at most `limit`; `*next` receives the first due
 /// moment after `wake` (0 when no job has a time left) and `*next_list`
 /// its jobs.
-std::vector<WakeDispatch> WakeDispatches(std::vector<Job>& jobs, FileTime from, FileTime wake, size_t limit,
+std::vector<WakeDispatch> WakeDispatches(const std::vector<Job>& jobs, FileTime from, FileTime wake, size_t limit,
                                          FileTime* next, DueList* next_list);
 
 /// The most dispatches that `halvo check --wake` works out.
@@ -37,8 +37,8 @@ inline constexpr size_t kWakePreviewLimit = 100'000;
 /// Returns the lines of `halvo check --wake`, each without its line feed:
 /// per job, in table order, its policy, how many of its moments passed in
 /// (from, wake] and the runs started for them with their due moments; then
-/// "then" and the next moment with its tasks, as `--next` shows it. Works
-/// on a copy of the jobs.
+/// "then" and the next moment with its tasks, as `--next` shows it. Leaves
+/// `config` as read.
 std::vector<Text> PreviewWake(const Configuration& config, FileTime from, FileTime wake);
 
 }  // namespace tovrin

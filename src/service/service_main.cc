@@ -87,15 +87,13 @@ struct ServiceObjects {
 RunOrigin JobOrigin(uint32_t index, FileTime due) { return JobRunOrigin(index + 1, due); }
 
 void DispatchDueJobs(const DueList& due) {
-  const FileTime due_moment = NextDueTime - kDueMargin;
   for (uint32_t i = 0; i < due.count; ++i) {
     DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task),
-                 JobOrigin(due.jobs[i], due_moment));
+                 JobOrigin(due.jobs[i], due.moment));
   }
 }
 
-// The history knows each job by its task and its times as read: taken now,
-// before the selection moves any start.
+// The history knows each job by its task and its times as read.
 void StartRunHistory() {
   if (!RunsPath) return;
   std::vector<std::string> schedules;
@@ -108,7 +106,7 @@ void StartRunHistory() {
 
 // The jobs with catchup last that had a time while the service was not
 // running, from the history as the last run left it: read before this run
-// writes to it, and before the selection moves any start.
+// writes to it.
 std::vector<MissedRun> RunsMissedWhileStopped() {
   if (!RunsPath) return {};
   const std::map<JobKey, FileTime> latest = LatestDueByJob(*RunsPath);
@@ -194,7 +192,7 @@ void ServiceMain() {
   DispatchMissedRuns(missed);
 
   DueList due;
-  NextDueTime = 0;
+  StartSchedule();
   SelectDueJobs(*objects.due_timer, due, true);
   if (due.count == 0) {
     LogWriter({u"No more jobs."});
