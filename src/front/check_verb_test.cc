@@ -29,6 +29,9 @@ bool IsStamp(const std::string& line) {
   return true;
 }
 
+// The warning about a file without jobs, which the service would stop on.
+const std::string kNoTimeLeft = "no job has a time left: the service would log 'No more jobs.' and stop at once";
+
 struct CheckRun {
   int exit_code;
   std::vector<std::string> entries;  // log lines, without their stamps
@@ -79,7 +82,7 @@ TEST_F(CheckVerbTest, EveryMessageOnItsOwnLineAndExitThree) {
   EXPECT_EQ(run.exit_code, kCheckReported);
   EXPECT_EQ(run.entries, (std::vector<std::string>{Reading(path), "  unknow value '99' in line 1",
                                                    "  unknow value '5' in line 3", "  unexpected '}' in line 5",
-                                                   " Readed."}));
+                                                   " Readed.", "  warning: " + kNoTimeLeft}));
   EXPECT_EQ(run.listing, "waitthreads 0\n");
 }
 
@@ -105,7 +108,8 @@ TEST_F(CheckVerbTest, GnuFormatGivesFileLineMessage) {
                             file + ":6: unexpected '}' in line 6\n" +
                             file + ":13: don't present 'time' for job in line 13... job skipped.\n" +
                             file + ":16: don't present 'endif' in line 16... task skipped.\n" +
-                            file + ":17: no '}' for job in line 17... job skipped.\n"
+                            file + ":17: no '}' for job in line 17... job skipped.\n" +
+                            file + ": warning: " + kNoTimeLeft + "\n"
                             "waitthreads 0\n"
                             "task 0 't' logstart\n"
                             "  0 jump 65534\n");
