@@ -208,6 +208,25 @@ TEST_F(CheckVerbTest, TheExampleConfigurationReadsCleanly) {
   EXPECT_NE(run.listing.find("\njob 4 task 'logrotate'"), std::string::npos) << run.listing;
 }
 
+TEST_F(CheckVerbTest, HelpPrintsEveryVerbOnStandardOutput) {
+  for (const Text& verb : {Text(u"help"), Text(u"--help"), Text(u"HELP")}) {
+    const testing::ProgramRun run = RunProgram(HalvoExecutable(), {verb});
+    EXPECT_EQ(run.exit_code, 0) << Utf16ToUtf8(verb);
+    for (const char* line : {
+             "  halvo install [-cPATH | --conf-file=PATH] [-lPATH | --log-file=PATH] [-rPATH | --runs-file=PATH]\n",
+             "  halvo uninstall | remove\n", "  halvo start\n", "  halvo stop\n", "  halvo restart | hup\n",
+             "  halvo srv [-cPATH | --conf-file=PATH] [-lPATH | --log-file=PATH] [-rPATH | --runs-file=PATH]\n",
+             "  halvo check [-cPATH | --conf-file=PATH] [--steps] [--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] "
+             "[--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu] [--strict]\n",
+             "  halvo status [-cPATH | --conf-file=PATH] [-rPATH | --runs-file=PATH] [--json]\n",
+             "  halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--json]\n",
+             "  halvo help | --help\n"}) {
+      EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    }
+    EXPECT_EQ(run.output.substr(0, 7), "tovrin ");
+  }
+}
+
 TEST(CheckOptions, ParsedByTheirTable) {
   CheckOptions options;
   Text bad;
