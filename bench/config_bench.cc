@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 #include "config/configuration.h"
+#include "front/check_verb.h"
 #include "log/log.h"
 
 namespace {
@@ -87,6 +89,27 @@ void BM_Read100kLinesManyTasks(benchmark::State& state) {
   ReadFile(state, ManyTasks(), "tovrin-bench-many.conf");
 }
 BENCHMARK(BM_Read100kLinesManyTasks)->Unit(benchmark::kMillisecond);
+
+// `halvo check` on the same file, as a whole: the read with the reader's
+// warnings and hints looked for, the first selection that tells whether any
+// job has a time left, and the freeing of the tables. Before it looked for
+// warnings the check was the read of BM_Read100kLinesManyTasks and the
+// freeing; it may take at most half as long again. The gnu form prints
+// nothing for a clean file.
+void BM_Check100kLinesManyTasks(benchmark::State& state) {
+  const std::string text = ManyTasks();
+  const auto path = std::filesystem::temp_directory_path() / "tovrin-bench-check.conf";
+  std::ofstream(path, std::ios::binary) << text;
+  const std::vector<tovrin::Text> arguments = {u"--format=gnu", u"-c" + path.u16string()};
+  for (auto _ : state) {
+    if (tovrin::RunCheckVerb(arguments) != tovrin::kCheckClean) state.SkipWithError("the file should check clean");
+  }
+  std::filesystem::remove(path);
+  state.counters["lines/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(std::count(text.begin(), text.end(), '\n')),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Check100kLinesManyTasks)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLongestTask(benchmark::State& state) { ReadFile(state, OneLongTask(), "tovrin-bench-long.conf"); }
 BENCHMARK(BM_ReadLongestTask)->Unit(benchmark::kMillisecond);

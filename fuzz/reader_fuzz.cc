@@ -15,6 +15,7 @@
 #include "config/config_heap.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
+#include "config/report.h"
 #include "log/log.h"
 #include "sched/schedule_preview.h"
 
@@ -30,6 +31,15 @@ class NullSink : public LogSink {
   size_t units_ = 0;
 };
 
+// Takes the reader's messages as `halvo check` does, warnings and hints
+// included, so that those are looked for on every input; keeps nothing.
+class NoteSink : public DiagnosticSink {
+ public:
+  bool WantsNotes() const override { return true; }
+  void Report(const Diagnostic& diagnostic) override { units_ += diagnostic.text.size(); }
+  size_t units_ = 0;
+};
+
 // 2025-03-29 12:00 UTC: the preview crosses the spring change of the zone.
 constexpr FileTime kFrom = 133'876'368'000'000'000;
 
@@ -40,8 +50,11 @@ std::string& ConfFile() {
 
 void ReadListAndPreview(bool expect_read) {
   NullSink sink;
+  NoteSink notes;
   OpenLogToSink(&sink);
+  SetDiagnosticSink(&notes);
   const bool read = ReadConfiguration();
+  SetDiagnosticSink(nullptr);
   OpenLogToSink(nullptr);
   if (expect_read && !read) abort();  // the file is there: it must be read
   if (read) {

@@ -1,6 +1,5 @@
 #include "config/config_text.h"
 
-#include "log/log.h"
 
 namespace tovrin {
 
@@ -30,10 +29,6 @@ bool HoldsMoreThanBlanks(TextView text) {
     if (c != 32 && c != 9 && c != 13 && c != 10 && c != 160 && c != 0xFEFF) return true;
   }
   return false;
-}
-
-void ReportNoStatementRead() {
-  LogWriter({u"  ", u"no statement read: is the file UTF-16LE or UTF-8?"});
 }
 
 }  // namespace tovrin

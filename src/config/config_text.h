@@ -40,9 +40,4 @@ std::string ConfigurationBytes(std::string_view utf8);
 /// something): a file that holds only blanks is empty to the reader.
 bool HoldsMoreThanBlanks(TextView text);
 
-/// "no statement read: is the file UTF-16LE or UTF-8?": the one message for
-/// a file that is not empty but gave the reader no statement, which is what
-/// a file in another encoding usually gives.
-void ReportNoStatementRead();
-
 }  // namespace tovrin

@@ -1,6 +1,7 @@
 // The configuration reader: cuts the file into statements, keeps track of
 // the open blocks, and hands each statement to its decoder or compiler.
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/file.h"
@@ -11,6 +12,7 @@
 #include "config/decode_argument.h"
 #include "config/job_definitions.h"
 #include "config/lower_case.h"
+#include "config/reader_notes.h"
 #include "config/reader_state.h"
 #include "config/report.h"
 #include "config/task_compiler.h"
@@ -55,14 +57,9 @@ void HandleLabel(ReaderState& state) {
   }
 }
 
-void HandleKeyword(ReaderState& state) {
-  const int keyword = FindKeyword(state.word);
-  if (keyword < 0 || (KeywordTable[keyword].flags & state.Context()) == 0) {
-    ReportBadParameter(state.Word());
-    return;
-  }
+// Hands a keyword statement to its decoder or compiler.
+void DecodeStatement(int keyword, ReaderState& state) {
   const Keyword& row = KeywordTable[keyword];
-  if (row.flags & LowercaseArg) LowerCase(state.value, state.value_length);
   if (row.kind == ArgBlock) {
     OpenBlock(keyword, state);
   } else if (row.kind == ArgCronSpec) {
@@ -74,9 +71,26 @@ void HandleKeyword(ReaderState& state) {
   }
 }
 
+// `notes`, when given, looks at the statement before and after it is handled.
+void HandleKeyword(ReaderState& state, ReaderNotes* notes) {
+  const int keyword = FindKeyword(state.word);
+  if (keyword < 0 || (KeywordTable[keyword].flags & state.Context()) == 0) {
+    ReportBadParameter(state.Word());
+    if (notes != nullptr) notes->AfterBadWord(state);
+    return;
+  }
+  const Keyword& row = KeywordTable[keyword];
+  if (row.flags & LowercaseArg) LowerCase(state.value, state.value_length);
+  if (notes == nullptr) return DecodeStatement(keyword, state);
+  const uint32_t errors = ErrorsReported();
+  notes->BeforeKeyword(keyword, state);
+  DecodeStatement(keyword, state);
+  notes->AfterKeyword(state, ErrorsReported() != errors);
+}
+
 // Reads every statement of the zero-ended `text`; false when it held no
 // statement and no comment.
-bool ReadStatements(const char16_t* p, ReaderState& state) {
+bool ReadStatements(const char16_t* p, ReaderState& state, ReaderNotes* notes) {
   bool any = false;
   for (;;) {
     while (IsBlank(*p)) {
@@ -119,19 +133,20 @@ bool ReadStatements(const char16_t* p, ReaderState& state) {
 
     LowerCase(state.word, state.word_length);
     if (state.Word() == u"}" && state.value_length == 0) {
+      if (notes != nullptr) notes->BeforeClose(state);
       CloseBlock(state);
     } else if (state.skip_block) {
       // Inside a block that is passed over.
     } else if (state.word[0] == u':') {
       HandleLabel(state);
     } else {
-      HandleKeyword(state);
+      HandleKeyword(state, notes);
     }
   }
 }
 
 // Drops the blocks that the end of the file left open, innermost first.
-void DropOpenBlocks(ReaderState& state) {
+void DropOpenBlocks(ReaderState& state, ReaderNotes* notes) {
   for (; state.depth > 0; --state.depth) {
     const TextView kind = state.Context() == CtxTask ? u"task" : u"job";
     if (state.Context() == CtxTask) {
@@ -139,7 +154,8 @@ void DropOpenBlocks(ReaderState& state) {
       ResetOpenTask(state);
     }
     state.skip_block = false;
-    LogWriter({u"  ", u"no '}' for ", kind, u" in line", LineNumber, u"... ", kind, u" skipped."});
+    ReportNoClosingBrace(kind);
+    if (notes != nullptr) notes->AfterLeftOpen(state);
   }
 }
 
@@ -174,9 +190,13 @@ bool ReadConfiguration(Waitable* give_up) {
   TheConfiguration.WaitThreads = 0;
   LineNumber = 1;
   ReaderState state;
-  if (!ReadStatements(text.c_str(), state) && HoldsMoreThanBlanks(text)) ReportNoStatementRead();
+  // Only `halvo check` asks for notes.
+  std::optional<ReaderNotes> notes;
+  if (NotesWanted()) notes.emplace();
+  ReaderNotes* const notes_or_none = notes ? &*notes : nullptr;
+  if (!ReadStatements(text.c_str(), state, notes_or_none) && HoldsMoreThanBlanks(text)) ReportNoStatementRead();
   text = Text();
-  DropOpenBlocks(state);
+  DropOpenBlocks(state, notes_or_none);
   DiscardLabels(state);
   // The tables grew ahead of their records; the rest goes back.
   Configuration& config = TheConfiguration;

@@ -5,7 +5,6 @@
 #include "config/config_heap.h"
 #include "config/job_definitions.h"
 #include "config/report.h"
-#include "log/log.h"
 
 namespace tovrin {
 namespace {
@@ -17,8 +16,6 @@ void SetBlockName(ReaderState& state, TextView name) {
   std::memcpy(state.block_name, name.data(), length * sizeof(char16_t));
   state.block_name[length] = 0;
 }
-
-void LogExpectedBrace() { LogWriter({u"  ", u"expected '{'", u" in line", LineNumber}); }
 
 // The slot of `name` when it is the name of a special-task keyword, else -1.
 int SpecialSlotNamed(const char16_t* name) {
@@ -92,7 +89,7 @@ void OpenBlockForm(int keyword, ReaderState& state) {
 void NameExistingTask(int keyword, ReaderState& state) {
   const Keyword& row = KeywordTable[keyword];
   if (row.parameter != CtxTask) {
-    LogExpectedBrace();
+    ReportExpectedBrace();
     return;
   }
   const int32_t index = FindTaskWhileReading(state, state.Value());
@@ -110,7 +107,7 @@ void NameExistingTask(int keyword, ReaderState& state) {
       ReportAlreadyPresent(u"task", state.Value());
     }
   } else {
-    LogExpectedBrace();
+    ReportExpectedBrace();
   }
 }
 
@@ -126,8 +123,7 @@ bool ResolveGotos(ReaderState& state) {
     auto* label = reinterpret_cast<char16_t*>(step.argument);
     const int32_t found = FindLabel(state, label);
     if (found < 0) {
-      LogWriter({u"  ", u"unknow value '", label, u"' in line", LineNumber, u"... ", u"task",
-                 u" skipped."});
+      ReportUnknownLabel(label);
       ResetOpenTask(state);
       return false;
     }
@@ -192,7 +188,7 @@ void AppendStep(int keyword, uintptr_t argument, uint32_t comparison, ReaderStat
     switch (row.parameter) {
       case 0:  // if
         if (state.if_depth == kMaxIfDepth) {
-          LogWriter({u"  ", u"too many 'if", u" in line", LineNumber});
+          ReportTooManyIfs();
           return;
         }
         state.if_stack[++state.if_depth] = i;
@@ -219,7 +215,7 @@ void AppendStep(int keyword, uintptr_t argument, uint32_t comparison, ReaderStat
         return;
       case 3:  // goto
         if (argument == 0) {
-          LogWriter({u"  ", u"expected label name", u" in line", LineNumber});
+          ReportExpectedLabel();
           return;
         }
         step = {StepFlow | StepGotoPending, argument};
@@ -237,15 +233,14 @@ void AppendStep(int keyword, uintptr_t argument, uint32_t comparison, ReaderStat
 
 void CloseTask(ReaderState& state) {
   if (state.if_depth != 0) {
-    LogWriter({u"  ", u"don't present ", u"'", u"endif", u"' in line", LineNumber, u"... ", u"task",
-               u" skipped."});
+    ReportNoEndif();
     state.if_depth = 0;
     ResetOpenTask(state);
     return;
   }
   // Jump targets are 16 bits wide and 65534 means past the end.
   if (state.open_task.step_count > kMaxTaskSteps) {
-    LogWriter({u"  ", u"too many steps", u" in line", LineNumber, u"... ", u"task", u" skipped."});
+    ReportTooManySteps();
     ResetOpenTask(state);
     return;
   }

@@ -1,6 +1,7 @@
 #include "front/check_verb.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "config/report.h"
 #include "base/module_path.h"
 #include "front/gnu_message.h"
+#include "front/options.h"
 #include "front/standard_output.h"
 #include "log/log.h"
 #include "sched/schedule_preview.h"
@@ -22,7 +24,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: halvo check [-cPATH | --conf-file=PATH] [--steps] "
-    "[--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] [--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu]\n";
+    "[--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] [--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu] [--strict]\n";
 
 // One row per option. A row with a value matches every argument that
 // begins with its name and hands the rest of the argument over; one
@@ -42,6 +44,12 @@ bool ApplyConfPath(TextView value, CheckOptions* options) {
 bool ApplySteps(TextView, CheckOptions* options) {
   if (options->steps) return false;
   options->steps = true;
+  return true;
+}
+
+bool ApplyStrict(TextView, CheckOptions* options) {
+  if (options->strict) return false;
+  options->strict = true;
   return true;
 }
 
@@ -84,6 +92,7 @@ bool ApplyFormat(TextView value, CheckOptions* options) {
 
 constexpr CheckOptionRow kCheckOptionRows[] = {
     {u"--steps", false, ApplySteps},
+    {u"--strict", false, ApplyStrict},
     {u"--conf-file=", true, ApplyConfPath},
     {u"--next=", true, ApplyNext},
     {u"--from=", true, ApplyFrom},
@@ -95,12 +104,17 @@ constexpr CheckOptionRow kCheckOptionRows[] = {
 // Length of the "DD-MM-YYYY HH:MM:SS - " that begins every entry.
 constexpr size_t kStampLength = 22;
 
-// Prints every log entry as one line: the entry's time stamp and text,
-// without the separator that goes before entries in the log file; with
-// `gnu_file`, the reader's messages as "FILE:LINE: message" instead.
-class EntryPrinter : public LogSink {
+// Prints what the read reports. Log entries (the lines that open and close
+// the read, a file that cannot be read, the password warning) come in as
+// entries; the reader's errors, warnings and hints as diagnostics. Errors
+// and their hints are printed as they come; warnings after the read, in
+// line order. In the log form each is a log entry, in the gnu form a
+// "FILE:LINE: [warning: |note: ]message" line.
+class CheckPrinter : public LogSink, public DiagnosticSink {
  public:
-  explicit EntryPrinter(std::optional<Text> gnu_file) : gnu_file_(std::move(gnu_file)) {}
+  explicit CheckPrinter(std::optional<Text> gnu_file) : gnu_file_(std::move(gnu_file)) {}
+
+  // The log's side.
   void Write(const char16_t* units, size_t count) override { entry_.append(units, count); }
   void EndEntry() override {
     TextView entry = entry_;
@@ -109,20 +123,80 @@ class EntryPrinter : public LogSink {
     if (!gnu_file_) {
       WriteStandardOutput(Utf16ToUtf8(entry) + "\n");
     } else if (const std::optional<std::string> line =
-                   GnuMessageLine(*gnu_file_, entry.substr(std::min(kStampLength, entry.size())), LineNumber)) {
-      // The entry is written while the reader still stands on the line
-      // that its message quotes.
+                   GnuMessageLine(*gnu_file_, entry.substr(std::min(kStampLength, entry.size())), 0)) {
       WriteStandardOutput(*line + "\n");
     }
     entry_.clear();
-    ++entries_;
   }
-  int entries() const { return entries_; }
+
+  // The reader's side.
+  bool WantsNotes() const override { return true; }
+  void Report(const Diagnostic& diagnostic) override {
+    switch (diagnostic.severity) {
+      case Severity::kError:
+        ++errors_;
+        if (gnu_file_) {
+          PrintGnu(diagnostic.line, "", diagnostic.text);
+        } else {
+          LogWriter({u"  ", diagnostic.text});
+        }
+        break;
+      case Severity::kHint:
+        if (gnu_file_) {
+          PrintGnu(diagnostic.line, "note: ", diagnostic.text);
+        } else {
+          LogWriter({u"    hint: ", diagnostic.text});
+        }
+        break;
+      case Severity::kWarning:
+        warnings_.push_back({diagnostic.line, Text(diagnostic.text)});
+        break;
+    }
+  }
+
+  /// A warning about the whole file (line 0) or one of its lines.
+  void AddWarning(int32_t line, Text text) { warnings_.push_back({line, std::move(text)}); }
+
+  /// Prints the warnings, in line order; the log's entries while it still
+  /// goes to this printer.
+  void PrintWarnings() {
+    std::stable_sort(warnings_.begin(), warnings_.end(),
+                     [](const Warning& a, const Warning& b) { return SortKey(a) < SortKey(b); });
+    for (const Warning& warning : warnings_) {
+      if (gnu_file_) {
+        PrintGnu(warning.line, "warning: ", warning.text);
+      } else if (warning.line > 0) {
+        LogWriter({u"  ", u"warning in line", warning.line, u": ", warning.text});
+      } else {
+        LogWriter({u"  ", u"warning: ", warning.text});
+      }
+    }
+  }
+
+  uint32_t errors() const { return errors_; }
+  size_t warnings() const { return warnings_.size(); }
 
  private:
+  struct Warning {
+    int32_t line;
+    Text text;
+  };
+  // Those about the whole file come last.
+  static int32_t SortKey(const Warning& warning) { return warning.line > 0 ? warning.line : INT32_MAX; }
+
+  void PrintGnu(int32_t line, std::string_view kind, TextView text) const {
+    std::string out = Utf16ToUtf8(*gnu_file_) + ":";
+    if (line > 0) out += std::to_string(line) + ":";
+    out += " ";
+    out += kind;
+    out += Utf16ToUtf8(text);
+    WriteStandardOutput(out + "\n");
+  }
+
   std::optional<Text> gnu_file_;
   Text entry_;
-  int entries_ = 0;
+  uint32_t errors_ = 0;
+  std::vector<Warning> warnings_;
 };
 
 }  // namespace
@@ -150,7 +224,7 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   CheckOptions options;
   Text bad;
   if (!ParseCheckOptions(arguments, &options, &bad)) {
-    WriteStandardError("halvo check: bad option '" + Utf16ToUtf8(bad) + "'\n");
+    WriteStandardError("halvo check: bad option '" + Utf16ToUtf8(bad) + "'" + BlankAfterOptionNote(arguments, bad) + "\n");
     WriteStandardError(kUsage);
     return kCheckBadOption;
   }
@@ -161,11 +235,17 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
 
   const std::optional<Text> saved_path = ConfPath;
   ConfPath = options.conf_path;
-  EntryPrinter printer(options.format == CheckFormat::kGnu ? options.conf_path : std::nullopt);
+  CheckPrinter printer(options.format == CheckFormat::kGnu ? options.conf_path : std::nullopt);
   OpenLogToSink(&printer);
+  SetDiagnosticSink(&printer);
   const bool read = ReadConfiguration();
-  // A warning, not an error in the file: the exit status stays clean.
-  const int warnings = read && LogPasswordWarning() ? 1 : 0;
+  SetDiagnosticSink(nullptr);
+  // The service writes this one itself, after the read; a warning too.
+  const bool password_warning = read && LogPasswordWarning();
+  if (read && PreviewSchedule(TheConfiguration, 1, options.from ? *options.from : CurrentUtc()).empty()) {
+    printer.AddWarning(0, u"no job has a time left: the service would log 'No more jobs.' and stop at once");
+  }
+  printer.PrintWarnings();
   OpenLogToSink(nullptr);
   ConfPath = saved_path;
 
@@ -183,8 +263,8 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
     }
   }
   FreeConfiguration();
-  // A clean read logs exactly its first and its last line.
-  return read && printer.entries() == 2 + warnings ? kCheckClean : kCheckReported;
+  const bool warned = password_warning || printer.warnings() > 0;
+  return read && printer.errors() == 0 && !(options.strict && warned) ? kCheckClean : kCheckReported;
 }
 
 }  // namespace tovrin

@@ -24,6 +24,7 @@ struct CheckOptions {
   // its timer fires then, after a last due moment at --from.
   std::optional<FileTime> wake;
   std::optional<CheckFormat> format;  // --format=log (the default) or --format=gnu
+  bool strict = false;                // --strict: warnings count as errors
 };
 
 /// Fills `options` from the arguments after "check"; false when one is not
@@ -31,14 +32,16 @@ struct CheckOptions {
 bool ParseCheckOptions(const std::vector<Text>& arguments, CheckOptions* options, Text* bad);
 
 /// Exit codes of the check verb.
-inline constexpr int kCheckClean = 0;       // read, nothing reported
+inline constexpr int kCheckClean = 0;       // read, no error (warnings at most)
 inline constexpr int kCheckBadOption = 1;   // a bad option; usage on standard error
 inline constexpr int kCheckNoPath = 2;      // the default path cannot be had
-inline constexpr int kCheckReported = 3;    // not read, or something reported
+inline constexpr int kCheckReported = 3;    // not read, an error, or with --strict a warning
 
 /// Runs the check verb with the arguments after "check": the reader's log
-/// entries on standard output, one a line (with --format=gnu its messages
-/// as "FILE:LINE: message" instead), then the listing with --steps,
+/// entries on standard output, one a line, each error followed by its
+/// hints, then the warnings (with --format=gnu its messages as
+/// "FILE:LINE: message", "FILE:LINE: note: ..." and "FILE:LINE: warning: ..."
+/// instead), then the listing with --steps,
 /// then with --next the due moments as the service would select them, then
 /// with --wake what a late timer would start, job by job.
 /// Returns one of the exit codes above.

@@ -29,6 +29,9 @@ bool IsStamp(const std::string& line) {
   return true;
 }
 
+// The warning about a file without jobs, which the service would stop on.
+const std::string kNoTimeLeft = "no job has a time left: the service would log 'No more jobs.' and stop at once";
+
 struct CheckRun {
   int exit_code;
   std::vector<std::string> entries;  // log lines, without their stamps
@@ -79,7 +82,7 @@ TEST_F(CheckVerbTest, EveryMessageOnItsOwnLineAndExitThree) {
   EXPECT_EQ(run.exit_code, kCheckReported);
   EXPECT_EQ(run.entries, (std::vector<std::string>{Reading(path), "  unknow value '99' in line 1",
                                                    "  unknow value '5' in line 3", "  unexpected '}' in line 5",
-                                                   " Readed."}));
+                                                   " Readed.", "  warning: " + kNoTimeLeft}));
   EXPECT_EQ(run.listing, "waitthreads 0\n");
 }
 
@@ -128,7 +131,8 @@ TEST_F(CheckVerbTest, GnuFormatGivesFileLineMessage) {
                             file + ":6: unexpected '}' in line 6\n" +
                             file + ":13: don't present 'time' for job in line 13... job skipped.\n" +
                             file + ":16: don't present 'endif' in line 16... task skipped.\n" +
-                            file + ":17: no '}' for job in line 17... job skipped.\n"
+                            file + ":17: no '}' for job in line 17... job skipped.\n" +
+                            file + ": warning: " + kNoTimeLeft + "\n"
                             "waitthreads 0\n"
                             "task 0 't' logstart\n"
                             "  0 jump 65534\n");
@@ -225,6 +229,25 @@ TEST_F(CheckVerbTest, TheExampleConfigurationReadsCleanly) {
   EXPECT_EQ(run.entries, (std::vector<std::string>{Reading(path), " Readed."}));
   EXPECT_NE(run.listing.find("\nonstart 'onstarthalvo'\n"), std::string::npos) << run.listing;
   EXPECT_NE(run.listing.find("\njob 4 task 'logrotate'"), std::string::npos) << run.listing;
+}
+
+TEST_F(CheckVerbTest, HelpPrintsEveryVerbOnStandardOutput) {
+  for (const Text& verb : {Text(u"help"), Text(u"--help"), Text(u"HELP")}) {
+    const testing::ProgramRun run = RunProgram(HalvoExecutable(), {verb});
+    EXPECT_EQ(run.exit_code, 0) << Utf16ToUtf8(verb);
+    for (const char* line : {
+             "  halvo install [-cPATH | --conf-file=PATH] [-lPATH | --log-file=PATH] [-rPATH | --runs-file=PATH]\n",
+             "  halvo uninstall | remove\n", "  halvo start\n", "  halvo stop\n", "  halvo restart | hup\n",
+             "  halvo srv [-cPATH | --conf-file=PATH] [-lPATH | --log-file=PATH] [-rPATH | --runs-file=PATH]\n",
+             "  halvo check [-cPATH | --conf-file=PATH] [--steps] [--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] "
+             "[--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu] [--strict]\n",
+             "  halvo status [-cPATH | --conf-file=PATH] [-rPATH | --runs-file=PATH] [--json]\n",
+             "  halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--json]\n",
+             "  halvo help | --help\n"}) {
+      EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    }
+    EXPECT_EQ(run.output.substr(0, 7), "tovrin ");
+  }
 }
 
 TEST(CheckOptions, ParsedByTheirTable) {

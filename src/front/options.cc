@@ -57,4 +57,15 @@ int ParseOptions(const std::vector<Text>& args, size_t first, bool fill_defaults
   return kOptionsAccepted;
 }
 
+std::string BlankAfterOptionNote(const std::vector<Text>& arguments, const Text& bad) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] != bad || bad.empty() || bad[0] == u'-') continue;
+    const Text& before = arguments[i - 1];
+    if (before == u"-c" || before == u"-l" || before == u"-r") {
+      return ": no blank between " + Utf16ToUtf8(before) + " and the path";
+    }
+  }
+  return "";
+}
+
 }  // namespace tovrin

@@ -3,6 +3,7 @@
 // --conf-file=PATH, -lPATH / --log-file=PATH and -rPATH / --runs-file=PATH.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/text.h"
@@ -18,5 +19,11 @@ inline constexpr int kNoDefaultPath = 2;
 /// path with ".conf" / ".log" (RunsPath has no default: no history is kept).
 /// Returns kOptionsAccepted, kBadOption or kNoDefaultPath.
 int ParseOptions(const std::vector<Text>& args, size_t first, bool fill_defaults);
+
+/// For the line that reports the bad option `bad` among `arguments`: when
+/// it is no option and the argument before it is a bare -c, -l or -r, whose
+/// path is the rest of its own argument, the text ": no blank between -c and the path" (with
+/// that option's letter); otherwise nothing.
+std::string BlankAfterOptionNote(const std::vector<Text>& arguments, const Text& bad);
 
 }  // namespace tovrin

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/paths.h"
 #include "base/module_path.h"
 
@@ -93,6 +96,25 @@ TEST(ParseOptions, DefaultsAreBesideTheExecutable) {
   EXPECT_EQ(outcome.conf, ModulePathWithExtension(u".conf"));
   EXPECT_EQ(outcome.log, Text(u"mine.log"));
   EXPECT_EQ(Parse({u"-c"}, true).conf, Text()) << "an empty path given is kept";
+}
+
+TEST(BadOptionNote, NamesTheBlankAfterAShortPathOption) {
+  struct Case {
+    std::vector<Text> arguments;
+    Text bad;
+    std::string note;
+  } cases[] = {
+      {{u"-c", u"good.conf"}, u"good.conf", ": no blank between -c and the path"},
+      {{u"--steps", u"-r", u"runs.jsonl"}, u"runs.jsonl", ": no blank between -r and the path"},
+      {{u"-l", u"x.log"}, u"x.log", ": no blank between -l and the path"},
+      {{u"-cgood.conf", u"other"}, u"other", ""},
+      {{u"good.conf"}, u"good.conf", ""},
+      {{u"-c", u"--bogus"}, u"--bogus", ""},
+      {{u"-C", u"good.conf"}, u"good.conf", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlankAfterOptionNote(c.arguments, c.bad), c.note) << Utf16ToUtf8(c.bad);
+  }
 }
 
 }  // namespace

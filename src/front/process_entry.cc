@@ -1,5 +1,7 @@
 #include "front/process_entry.h"
 
+#include <string_view>
+
 #include "base/paths.h"
 #include "config/lower_case.h"
 #include "front/check_verb.h"
@@ -7,10 +9,37 @@
 #include "front/options.h"
 #include "front/service_install.h"
 #include "front/service_manager.h"
+#include "front/standard_output.h"
 #include "front/status_verb.h"
 #include "service/service_host.h"
 
 namespace tovrin {
+namespace {
+
+// `halvo help`: every verb with its options. The usage box of a wrong
+// command line stays as short as it always was.
+constexpr std::string_view kSynopsis =
+    "usage:\n"
+    "  halvo install [-cPATH | --conf-file=PATH] [-lPATH | --log-file=PATH] [-rPATH | --runs-file=PATH]\n"
+    "  halvo uninstall | remove\n"
+    "  halvo start\n"
+    "  halvo stop\n"
+    "  halvo restart | hup\n"
+    "  halvo srv [-cPATH | --conf-file=PATH] [-lPATH | --log-file=PATH] [-rPATH | --runs-file=PATH]\n"
+    "  halvo check [-cPATH | --conf-file=PATH] [--steps] [--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] "
+    "[--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu] [--strict]\n"
+    "  halvo status [-cPATH | --conf-file=PATH] [-rPATH | --runs-file=PATH] [--json]\n"
+    "  halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--json]\n"
+    "  halvo help | --help\n"
+    "\n"
+    "A path follows its option without a blank: -c\"C:\\My Files\\halvo.conf\", -c/etc/halvo.conf.\n"
+    "srv is what the service manager starts; install writes the options it is given into the service's\n"
+    "command line. Without -c and -l the files lie beside the executable (.conf, .log); without -r\n"
+    "no run history is kept.\n"
+    "\n"
+    "For more information see 'man tovrin'\n";
+
+}  // namespace
 
 int ProcessEntry(const std::vector<Text>& args) {
   int code = kBadOption;
@@ -18,7 +47,12 @@ int ProcessEntry(const std::vector<Text>& args) {
   if (args.size() >= 2) {
     Text verb = args[1];
     LowerCase(verb.data(), verb.size());
-    if (verb == u"srv") {
+    if (verb == u"help" || verb == u"--help") {
+      WriteStandardOutput("tovrin " TOVRIN_VERSION "\n\n");
+      WriteStandardOutput(kSynopsis);
+      code = 0;
+      show_usage = false;
+    } else if (verb == u"srv") {
       // A process the service manager started has nobody to close a box.
       code = ParseOptions(args, 2, true);
       show_usage = false;

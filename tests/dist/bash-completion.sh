@@ -46,7 +46,7 @@ check "halvo re<TAB> gives remove and restart" expect "halvo re" "remove|restart
 check "halvo srv -<TAB> gives the path options" expect "halvo srv -" "-c|--conf-file=|-l|--log-file="
 check "the verb in any case: halvo INSTALL --<TAB>" expect "halvo INSTALL --" "--conf-file=|--log-file="
 check "halvo check -<TAB> gives the options of check" \
-  expect "halvo check -" "-c|--conf-file=|--steps|--next=|--from=|--wake=|--format=gnu|--format=log"
+  expect "halvo check -" "-c|--conf-file=|--steps|--next=|--from=|--wake=|--format=gnu|--format=log|--strict"
 check "halvo check --format=<TAB> gives gnu and log" expect "halvo check --format = " "gnu|log"
 check "halvo check --format=g<TAB> gives gnu" expect "halvo check --format = g" "gnu"
 check "a file name behind -c, in the same word" expect "halvo srv -c$d/h" "-c$d/halvo.conf|-c$d/halvo.log"
