@@ -1,6 +1,5 @@
 #include "config/config_text.h"
 
-
 namespace tovrin {
 
 Text ConfigurationText(std::string_view bytes) {
