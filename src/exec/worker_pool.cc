@@ -186,8 +186,9 @@ void WorkerMain(uintptr_t kind) {
 }
 
 bool StopAllWorkers(uint32_t timeout_ms) {
-  ThePool.TerminateEvent->Set();
+  // The runs first: whoever sees the pool stopping finds them cut off.
   ThePool.Runs.CancelAll(CutReason::kStop);
+  ThePool.TerminateEvent->Set();
   bool all_ended = true;
   bool left_running = false;
   ThePool.PoolLock->Enter();
