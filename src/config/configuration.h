@@ -21,6 +21,7 @@ inline constexpr uint32_t LogEnd = 0x4000;
 inline constexpr uint32_t StepFlow = 0x80000000;
 inline constexpr uint32_t StepOpShift = 28;
 inline constexpr uint32_t StepOpMask = 0x70000000;
+inline constexpr uint32_t StepExitStatus = 0x40000;  // an exit step that sets the run's exit status
 inline constexpr uint32_t StepUseResult = 0x20000;
 inline constexpr uint32_t StepGotoPending = 0x10000;
 inline constexpr uint32_t StepTargetMask = 0xFFFF;
@@ -30,11 +31,16 @@ inline constexpr uint32_t kMaxTaskSteps = 65534;
 enum CompareOp : uint32_t { OpJump = 0, OpEq = 1, OpNe = 2, OpGt = 3, OpLt = 4, OpGe = 5, OpLe = 6 };
 
 struct Step {
+  Step(uint32_t code = 0, uintptr_t argument = 0, uint32_t line = 0) : code(code), line(line), argument(argument) {}
   // 0 or more: a command step, the keyword's index. StepFlow set: flow step.
-  uint32_t code = 0;
+  uint32_t code;
+  // The configuration line the step was read from, for a run's record;
+  // 0 when not known. It sits where the argument's alignment leaves room.
+  uint32_t line;
   // The decoded argument: number, packed pair, character, owned text
-  // (a heap char16_t* the step owns) or 0.
-  uintptr_t argument = 0;
+  // (a heap char16_t* the step owns), the status of an exit step with
+  // StepExitStatus, or 0.
+  uintptr_t argument;
 };
 
 struct Task {

@@ -58,6 +58,15 @@ void DecodeNumber(int keyword, ReaderState& state) {
   }
 }
 
+// `exit N`: the run's exit status, 0 to 255, written as a number alone.
+void DecodeExitStatus(int keyword, ReaderState& state) {
+  const char16_t* end;
+  bool fits;
+  const int32_t n = ParseInteger(state.value, &end, &fits);
+  if (!fits || end == state.value || *end != 0 || n < 0 || n > 255) return ReportBadValue(state.Value());
+  AppendStep(keyword, static_cast<uint32_t>(n), StepExitStatus, state);
+}
+
 void DecodeNumberPair(int keyword, ReaderState& state) {
   const char16_t* end;
   bool first_fits;
@@ -194,7 +203,10 @@ char16_t* DecodeEscape(char16_t* position) {
 void DecodeArgument(int keyword, ReaderState& state) {
   switch (KeywordTable[keyword].kind) {
     case ArgNone:
-      if (state.value_length != 0) return ReportBadValue(state.Value());
+      if (state.value_length != 0) {
+        if (keyword == kKwExit) return DecodeExitStatus(keyword, state);
+        return ReportBadValue(state.Value());
+      }
       return AppendStep(keyword, 0, 0, state);
     case ArgNumber:
       return DecodeNumber(keyword, state);

@@ -220,13 +220,14 @@ void AppendStep(int keyword, uintptr_t argument, uint32_t comparison, ReaderStat
         }
         step = {StepFlow | StepGotoPending, argument};
         break;
-      default:  // exit
-        step = {StepFlow | ExitTarget, 0};
+      default:  // exit, with its status when given (`comparison` is StepExitStatus then)
+        step = {StepFlow | ExitTarget | (comparison & StepExitStatus), argument};
         break;
     }
   } else {
     step = {static_cast<uint32_t>(keyword), argument};
   }
+  step.line = static_cast<uint32_t>(LineNumber);
   steps[i] = step;
   task.step_count = i + 1;
 }

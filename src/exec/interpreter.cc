@@ -80,6 +80,25 @@ void RunCommand(uint32_t index, uintptr_t argument, TaskContext& context) {
   if (row.handler != nullptr) row.handler(context, argument);
 }
 
+// Keeps the first failure of the run: a command whose handler left
+// errorlevel 1, or a program waited for that exited with a code other than
+// 0. The account rows and the rows that keep the status (writetolog) leave
+// the status as it was, and so decide nothing.
+void NoteVerdict(Run& run, const Step& step) {
+  if (run.first_failure.command != nullptr || step.code >= static_cast<uint32_t>(kKeywordCount)) return;
+  const TaskContext& context = run.context;
+  uint32_t exit_code;
+  if (context.errorlevel != 0) {
+    if (IsAccountRow(step.code) || (KeywordTable[step.code].flags & KeepsStatus) != 0) return;
+    exit_code = 1;
+  } else if (step.code == kKwRunAppAndWaitForClose && context.result != 0) {
+    exit_code = context.result;
+  } else {
+    return;
+  }
+  run.first_failure = {step.line, KeywordTable[step.code].name, exit_code};
+}
+
 // How the steps of a run came to an end.
 RunEnding RunSteps(Run& run) {
   const Task& task = run.task;
@@ -94,6 +113,7 @@ RunEnding RunSteps(Run& run) {
       if (Holds(op, value, static_cast<uint32_t>(step.argument))) {
         ++i;
       } else if ((i = step.code & StepTargetMask) == ExitTarget) {
+        if ((step.code & StepExitStatus) != 0) run.exit_status = static_cast<int32_t>(step.argument);
         return RunEnding::kByExit;
       }
       continue;
@@ -102,6 +122,7 @@ RunEnding RunSteps(Run& run) {
     RunCommand(step.code, step.argument, context);
     // A handler whose wait the cut ended: the run ends right after it.
     if (context.cut_short) return RunEnding::kCutOff;
+    NoteVerdict(run, step);
     ++i;
   }
   return RunEnding::kToEnd;

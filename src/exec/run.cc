@@ -5,11 +5,11 @@
 
 namespace tovrin {
 
-RunOutcome OutcomeOf(RunEnding ending, CutReason reason) {
+RunOutcome OutcomeOf(RunEnding ending, CutReason reason, bool failed) {
   switch (ending) {
     case RunEnding::kNotStarted: return RunOutcome::kNotStarted;
     case RunEnding::kToEnd:
-    case RunEnding::kByExit: return RunOutcome::kEnded;
+    case RunEnding::kByExit: return failed ? RunOutcome::kFailed : RunOutcome::kSucceeded;
     case RunEnding::kGivenUp: return RunOutcome::kTerminated;
     case RunEnding::kCutOff: break;
   }
@@ -20,6 +20,16 @@ RunOutcome OutcomeOf(RunEnding ending, CutReason reason) {
     case CutReason::kStop: break;
   }
   return RunOutcome::kTerminated;
+}
+
+bool RunFailed(const Run& run) {
+  if (run.exit_status >= 0) return run.exit_status != 0;
+  return run.first_failure.command != nullptr;
+}
+
+uint32_t RunExitStatus(const Run& run) {
+  if (run.exit_status >= 0) return static_cast<uint32_t>(run.exit_status);
+  return RunFailed(run) ? run.first_failure.exit_code : 0;
 }
 
 void FinishRun(Run& run, RunEnding ending) {
@@ -34,13 +44,22 @@ void FinishRun(Run& run, RunEnding ending) {
   record.due = run.origin.due;
   record.end = CurrentUtc();
   record.start = run.start != 0 ? run.start : record.end;
-  record.outcome = OutcomeOf(ending, run.cancel.reason());
+  const bool ended = ending == RunEnding::kToEnd || ending == RunEnding::kByExit;
+  record.outcome = OutcomeOf(ending, run.cancel.reason(), ended && RunFailed(run));
   // A run given up by the stop, or never begun, had no end where it had a
   // status.
   record.has_status = ending != RunEnding::kGivenUp && ending != RunEnding::kNotStarted;
   if (record.has_status) {
     record.errorlevel = run.context.errorlevel;
     record.result = run.context.result;
+    if (run.first_failure.command != nullptr) {
+      record.failure_line = run.first_failure.line;
+      record.failure_command = run.first_failure.command;
+    }
+  }
+  if (ended) {
+    record.has_exit = true;
+    record.exit = RunExitStatus(run);
   }
   AppendRunRecord(record);
 }

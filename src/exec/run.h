@@ -38,10 +38,11 @@ enum class RunEnding : uint8_t {
   kGivenUp,     // still busy when the stop gave up on its worker
 };
 
-/// The command that made a run fail first; room for the run's verdict.
+/// The command that made a run fail first.
 struct FirstFailure {
-  uint32_t line = 0;  // 0: none
-  const char16_t* command = nullptr;
+  uint32_t line = 0;                  // its configuration line; 0 when not known
+  const char* command = nullptr;      // its keyword; null: no failure
+  uint32_t exit_code = 0;             // the program's exit code, or 1 for a failed command
 };
 
 struct Run {
@@ -55,15 +56,29 @@ struct Run {
   FileTime end = 0;
   CancelSource cancel;
   TaskContext context;  // errorlevel, result and the account as the run left them
+  // The verdict as the steps went: the first command that failed, and the
+  // status `exit N` gave (-1: none).
   FirstFailure first_failure;
+  int32_t exit_status = -1;
   uint32_t worker = 0;  // the thread that runs it, once begun
   // Set by whichever of the worker and the stop writes the record first.
   std::atomic<bool> recorded{false};
 };
 
 /// The outcome a run's record gives for how it ended; `reason` matters only
-/// for kCutOff.
-RunOutcome OutcomeOf(RunEnding ending, CutReason reason);
+/// for kCutOff, `failed` (the verdict, RunFailed) only for a run that came
+/// to its end.
+RunOutcome OutcomeOf(RunEnding ending, CutReason reason, bool failed);
+
+/// The verdict of a run that came to its end: it failed when it ended with
+/// `exit N` for an N other than 0, or, without a status of its own, when one
+/// of its commands failed.
+bool RunFailed(const Run& run);
+
+/// The run's exit status, as a process has one: N of `exit N`; else 0 when
+/// it succeeded; else its first failure's (the program's exit code, 1 for a
+/// failed command).
+uint32_t RunExitStatus(const Run& run);
 
 /// Writes the record of `run`, which came to its end as `ending`, to the run
 /// history, once: of the worker's call and the stop's (kGivenUp) only the

@@ -59,14 +59,14 @@ TEST_F(RunTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   EXPECT_EQ(on_start.task, "ok");
   EXPECT_EQ(on_start.schedule, "");
   EXPECT_EQ(on_start.due, kT0);
-  EXPECT_EQ(on_start.outcome, RunOutcome::kEnded);
+  EXPECT_EQ(on_start.outcome, RunOutcome::kSucceeded);
   EXPECT_EQ(on_start.result, 7u);
 
   const RunRecord& job = history.records[1];
   EXPECT_EQ(job.job, 1u);
   EXPECT_EQ(job.schedule, "schedule of job 1");
   EXPECT_EQ(job.due, kT0 + 1 * kSecond);
-  EXPECT_EQ(job.outcome, RunOutcome::kEnded);
+  EXPECT_EQ(job.outcome, RunOutcome::kSucceeded);
   EXPECT_EQ(job.errorlevel, 0u);
   EXPECT_EQ(job.result, 7u);
   EXPECT_LE(job.start, job.end);
@@ -107,21 +107,24 @@ TEST(RunOutcomeTest, HowARunEndedDecidesItsOutcome) {
   const struct {
     RunEnding ending;
     CutReason reason;
+    bool failed;
     RunOutcome outcome;
   } cases[] = {
-      {RunEnding::kToEnd, CutReason::kNone, RunOutcome::kEnded},
-      {RunEnding::kByExit, CutReason::kNone, RunOutcome::kEnded},
+      {RunEnding::kToEnd, CutReason::kNone, false, RunOutcome::kSucceeded},
+      {RunEnding::kToEnd, CutReason::kNone, true, RunOutcome::kFailed},
+      {RunEnding::kByExit, CutReason::kNone, false, RunOutcome::kSucceeded},
+      {RunEnding::kByExit, CutReason::kNone, true, RunOutcome::kFailed},
       // A cut that came after the run's last step does not change its end.
-      {RunEnding::kToEnd, CutReason::kStop, RunOutcome::kEnded},
-      {RunEnding::kCutOff, CutReason::kStop, RunOutcome::kTerminated},
-      {RunEnding::kCutOff, CutReason::kTimeLimit, RunOutcome::kTimedOut},
-      {RunEnding::kCutOff, CutReason::kReplaced, RunOutcome::kReplaced},
-      {RunEnding::kGivenUp, CutReason::kStop, RunOutcome::kTerminated},
-      {RunEnding::kNotStarted, CutReason::kNone, RunOutcome::kNotStarted},
+      {RunEnding::kToEnd, CutReason::kStop, false, RunOutcome::kSucceeded},
+      {RunEnding::kCutOff, CutReason::kStop, true, RunOutcome::kTerminated},
+      {RunEnding::kCutOff, CutReason::kTimeLimit, false, RunOutcome::kTimedOut},
+      {RunEnding::kCutOff, CutReason::kReplaced, false, RunOutcome::kReplaced},
+      {RunEnding::kGivenUp, CutReason::kStop, false, RunOutcome::kTerminated},
+      {RunEnding::kNotStarted, CutReason::kNone, false, RunOutcome::kNotStarted},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OutcomeOf(c.ending, c.reason), c.outcome)
-        << static_cast<int>(c.ending) << " " << static_cast<int>(c.reason);
+    EXPECT_EQ(OutcomeOf(c.ending, c.reason, c.failed), c.outcome)
+        << static_cast<int>(c.ending) << " " << static_cast<int>(c.reason) << " " << c.failed;
   }
 }
 

@@ -135,6 +135,7 @@ class CheckPrinter : public LogSink, public DiagnosticSink {
     switch (diagnostic.severity) {
       case Severity::kError:
         ++errors_;
+        if (diagnostic.line == 0) file_error_ = true;
         if (gnu_file_) {
           PrintGnu(diagnostic.line, "", diagnostic.text);
         } else {
@@ -153,6 +154,10 @@ class CheckPrinter : public LogSink, public DiagnosticSink {
         break;
     }
   }
+
+  /// Whether an error was about the whole file (it gave no statement):
+  /// what follows from it goes unsaid.
+  bool file_error() const { return file_error_; }
 
   /// A warning about the whole file (line 0) or one of its lines.
   void AddWarning(int32_t line, Text text) { warnings_.push_back({line, std::move(text)}); }
@@ -196,6 +201,7 @@ class CheckPrinter : public LogSink, public DiagnosticSink {
   std::optional<Text> gnu_file_;
   Text entry_;
   uint32_t errors_ = 0;
+  bool file_error_ = false;
   std::vector<Warning> warnings_;
 };
 
@@ -242,7 +248,7 @@ int RunCheckVerb(const std::vector<Text>& arguments) {
   SetDiagnosticSink(nullptr);
   // The service writes this one itself, after the read; a warning too.
   const bool password_warning = read && LogPasswordWarning();
-  if (read && PreviewSchedule(TheConfiguration, 1, options.from ? *options.from : CurrentUtc()).empty()) {
+  if (read && !printer.file_error() && PreviewSchedule(TheConfiguration, 1, options.from ? *options.from : CurrentUtc()).empty()) {
     printer.AddWarning(0, u"no job has a time left: the service would log 'No more jobs.' and stop at once");
   }
   printer.PrintWarnings();

@@ -57,6 +57,19 @@ std::string_view OutcomeText(RunOutcome outcome) {
   return {};
 }
 
+bool OutcomeIsFailure(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kFailed:
+    case RunOutcome::kTimedOut:
+    case RunOutcome::kReplaced:
+    case RunOutcome::kNotStarted: return true;
+    case RunOutcome::kSucceeded:
+    case RunOutcome::kEnded:
+    case RunOutcome::kTerminated: return false;
+  }
+  return false;
+}
+
 bool OutcomeFromText(std::string_view text, RunOutcome* outcome) {
   for (const OutcomeName& name : kOutcomeNames) {
     if (name.text != text) continue;
@@ -103,6 +116,7 @@ std::string EncodeRunRecord(const RunRecord& record) {
   nlohmann::ordered_json object;
   object["kind"] = record.on_start() ? kKindOnStart : kKindJob;
   if (!record.on_start()) object["job"] = record.job;
+  if (!record.name.empty()) object["name"] = record.name;
   object["task"] = record.task;
   if (!record.on_start()) object["schedule"] = record.schedule;
   object["due"] = IsoUtcText(record.due);
@@ -115,6 +129,10 @@ std::string EncodeRunRecord(const RunRecord& record) {
   } else {
     object["errorlevel"] = record.errorlevel;
     object["result"] = record.result;
+  }
+  if (record.has_exit) object["exit"] = record.exit;
+  if (!record.failure_command.empty()) {
+    object["failure"] = {{"line", record.failure_line}, {"command", record.failure_command}};
   }
   // A name that is not valid UTF-8 is written with U+FFFD, never refused.
   std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -148,6 +166,24 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
     return false;
   }
   if (!OutcomeFromText(outcome, &r.outcome)) return false;
+  // The fields that later versions added are read where they are whole.
+  const auto name = object.find("name");
+  if (name != object.end() && name->is_string()) r.name = name->get<std::string>();
+  const auto exit = object.find("exit");
+  if (exit != object.end() && exit->is_number_unsigned() && exit->get<uint64_t>() <= UINT32_MAX) {
+    r.has_exit = true;
+    r.exit = static_cast<uint32_t>(exit->get<uint64_t>());
+  }
+  const auto failure = object.find("failure");
+  if (failure != object.end() && failure->is_object()) {
+    const auto line = failure->find("line");
+    const auto command = failure->find("command");
+    if (line != failure->end() && line->is_number_unsigned() && line->get<uint64_t>() <= UINT32_MAX &&
+        command != failure->end() && command->is_string()) {
+      r.failure_line = static_cast<uint32_t>(line->get<uint64_t>());
+      r.failure_command = command->get<std::string>();
+    }
+  }
   if (r.outcome == RunOutcome::kNotStarted) r.has_status = false;
   *record = std::move(r);
   return true;

@@ -11,9 +11,11 @@
 
 namespace tovrin {
 
-/// How a run ended: by itself; cut off by a stop, by its job's time limit or
-/// by a newer run of its job; or never begun because no worker could take it.
-enum class RunOutcome { kEnded, kTerminated, kTimedOut, kReplaced, kNotStarted };
+/// How a run ended: by itself, with its verdict; cut off by a stop, by its
+/// job's time limit or by a newer run of its job; or never begun because no
+/// worker could take it. kEnded is what older records say for a run that
+/// ended by itself, before runs had a verdict; no run is recorded so now.
+enum class RunOutcome { kSucceeded, kFailed, kEnded, kTerminated, kTimedOut, kReplaced, kNotStarted };
 
 /// The word an outcome is written and shown with, for every record and verb.
 struct OutcomeName {
@@ -21,6 +23,7 @@ struct OutcomeName {
   std::string_view text;
 };
 inline constexpr OutcomeName kOutcomeNames[] = {
+    {RunOutcome::kSucceeded, "succeeded"}, {RunOutcome::kFailed, "failed"},
     {RunOutcome::kEnded, "ended"},         {RunOutcome::kTerminated, "terminated"},
     {RunOutcome::kTimedOut, "timed out"},  {RunOutcome::kReplaced, "replaced"},
     {RunOutcome::kNotStarted, "not started"},
@@ -37,17 +40,26 @@ using JobNumber = uint32_t;
 struct RunRecord {
   RunKind kind = RunKind::kJob;
   JobNumber job = 0;         // for a job run; 0 otherwise
+  std::string name;          // the job's name as the file gives it, UTF-8; empty when it gives none
   std::string task;          // the task's name, UTF-8
   std::string schedule;      // the job's times as read; empty for the on-start task
   FileTime due = 0;          // the moment the run was due (on start: the service's start)
   FileTime start = 0;        // when it began (not started: when the dispatch gave up)
   FileTime end = 0;          // when it ended (not started: as start)
-  RunOutcome outcome = RunOutcome::kEnded;
+  RunOutcome outcome = RunOutcome::kSucceeded;
   uint32_t errorlevel = 0;   // at the run's end
   uint32_t result = 0;
   // False when the run had no end of its own (never started, or given up by
   // a stop while busy): errorlevel and result are then written as null.
   bool has_status = true;
+  // The run's exit status, for a run that came to its end (succeeded or
+  // failed); older records have none.
+  bool has_exit = false;
+  uint32_t exit = 0;
+  // The first command that failed: its line and keyword; none when the
+  // command is empty.
+  uint32_t failure_line = 0;
+  std::string failure_command;
 
   bool on_start() const { return kind == RunKind::kOnStart; }
 };
@@ -63,6 +75,11 @@ struct JobKey {
 
 /// The key of the job whose run `record` is (of a job run only).
 inline JobKey JobKeyOf(const RunRecord& record) { return {record.task, record.schedule}; }
+
+/// Whether a run with `outcome` did not succeed: it failed, was cut off by a
+/// limit or a newer run, was skipped, or never started. A stop's cut and an
+/// older record's "ended" are neither.
+bool OutcomeIsFailure(RunOutcome outcome);
 
 /// The word `outcome` is written with (kOutcomeNames).
 std::string_view OutcomeText(RunOutcome outcome);

@@ -21,8 +21,13 @@ RunRecord JobRecord() {
   r.due = At(2026, 12, 17, 3, 0, 0, 0);
   r.start = At(2026, 12, 17, 3, 0, 0, 12);
   r.end = At(2026, 12, 17, 3, 0, 1, 250);
+  r.outcome = RunOutcome::kFailed;
   r.errorlevel = 1;
   r.result = 4294967295u;
+  r.has_exit = true;
+  r.exit = 4294967295u;
+  r.failure_line = 12;
+  r.failure_command = "runappandwaitforclose";
   return r;
 }
 
@@ -38,6 +43,11 @@ void ExpectSame(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(a.errorlevel, b.errorlevel);
   EXPECT_EQ(a.result, b.result);
   EXPECT_EQ(a.has_status, b.has_status);
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.has_exit, b.has_exit);
+  EXPECT_EQ(a.exit, b.exit);
+  EXPECT_EQ(a.failure_line, b.failure_line);
+  EXPECT_EQ(a.failure_command, b.failure_command);
 }
 
 TEST(RunRecordTest, AJobRunIsOneLineWithItsFieldsInAFixedOrder) {
@@ -45,8 +55,22 @@ TEST(RunRecordTest, AJobRunIsOneLineWithItsFieldsInAFixedOrder) {
             "{\"kind\":\"job\",\"job\":3,\"task\":\"backup\","
             "\"schedule\":\"start none period none cron 0 3 * * *\","
             "\"due\":\"2026-12-17T03:00:00.000Z\",\"start\":\"2026-12-17T03:00:00.012Z\","
-            "\"end\":\"2026-12-17T03:00:01.250Z\",\"outcome\":\"ended\",\"errorlevel\":1,"
-            "\"result\":4294967295}\n");
+            "\"end\":\"2026-12-17T03:00:01.250Z\",\"outcome\":\"failed\",\"errorlevel\":1,"
+            "\"result\":4294967295,\"exit\":4294967295,"
+            "\"failure\":{\"line\":12,\"command\":\"runappandwaitforclose\"}}\n");
+}
+
+// A record written before runs had a verdict says "ended" and has no exit.
+TEST(RunRecordTest, AnOlderRecordThatSaysEndedReadsBack) {
+  RunRecord record;
+  ASSERT_TRUE(DecodeRunRecord(
+      "{\"kind\":\"job\",\"job\":3,\"task\":\"backup\",\"schedule\":\"s\",\"due\":\"2026-12-17T03:00:00.000Z\","
+      "\"start\":\"2026-12-17T03:00:00.012Z\",\"end\":\"2026-12-17T03:00:01.250Z\",\"outcome\":\"ended\","
+      "\"errorlevel\":0,\"result\":0}",
+      &record));
+  EXPECT_EQ(record.outcome, RunOutcome::kEnded);
+  EXPECT_FALSE(record.has_exit);
+  EXPECT_TRUE(record.failure_command.empty());
 }
 
 TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
@@ -109,7 +133,7 @@ TEST(RunRecordTest, LinesThatAreNotRecordsAreRefused) {
       replaced("\"schedule\":\"start none period none cron 0 3 * * *\",", ""),
       replaced("2026-12-17T03:00:00.000Z", "2026-12-17 03:00:00"),
       replaced("2026-12-17T03:00:00.000Z", "2026-02-30T03:00:00.000Z"),
-      replaced("\"outcome\":\"ended\"", "\"outcome\":\"done\""),
+      replaced("\"outcome\":\"failed\"", "\"outcome\":\"done\""),
       replaced("\"errorlevel\":1", "\"errorlevel\":-1"),
       replaced("\"result\":4294967295", "\"result\":4294967296"),
       replaced("\"result\":4294967295", "\"result\":1.5"),

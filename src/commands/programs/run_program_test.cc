@@ -4,6 +4,7 @@
 
 #include "commands/command_table.h"
 #include "commands/programs/launcher_testing.h"
+#include "config/config_testing.h"
 #include "exec/exec_testing.h"
 #include "exec/interpreter.h"
 #include "exec/worker_pool.h"
@@ -126,6 +127,51 @@ TEST_F(RunProgramTest, AWaitCutShortEndsTheRun) {
   SetCommandTable(nullptr);
   EXPECT_EQ(launcher_.Calls().size(), 1u);
   EXPECT_EQ(log_.Entries(), std::vector<Text>({u"  task 'cut' terminated"}));
+}
+
+// The run's verdict as the service records it: a failed command or a
+// program waited for that exited non-zero fails the run, whatever the task
+// did after it; `exit N` says the run's status itself.
+TEST_F(RunProgramTest, ARunFailsByItsFirstFailedCommandUnlessItsExitSaysOtherwise) {
+  const struct {
+    const char* name;
+    LaunchStatus status;
+    uint32_t exit_code;
+    const char16_t* steps;
+    bool failed;
+    uint32_t exit_status;
+    uint32_t failure_line;  // 0: none
+  } cases[] = {
+      {"a waited program exits 3, then a log line", LaunchStatus::kDone, 3,
+       u"runappandwaitforclose tool\nif result != 0\nwritetolog failed %r\nendif\n", true, 3, 2},
+      {"the program cannot be started", LaunchStatus::kNotStarted, 0, u"runappandwaitforclose tool\n", true, 1, 2},
+      {"the failure handled, ending with exit 0", LaunchStatus::kDone, 3,
+       u"runappandwaitforclose tool\nif result != 0\nexit 0\nendif\n", false, 0, 2},
+      {"exit 7 after a program that worked", LaunchStatus::kDone, 0, u"runappandwaitforclose tool\nexit 7\n", true, 7,
+       0},
+      {"a program that works", LaunchStatus::kDone, 0, u"runappandwaitforclose tool\n", false, 0, 0},
+      {"a program not waited for", LaunchStatus::kDone, 5, u"runapp tool\n", false, 0, 0},
+      {"exit alone leaves the verdict to the commands", LaunchStatus::kDone, 4,
+       u"runappandwaitforclose tool\nexit\n", true, 4, 2},
+  };
+  PoolObjects pool({}, 0);
+  SetCommandTable(CommandTable());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    launcher_.outcome = {c.status, c.exit_code};
+    EXPECT_TRUE(ReadConfigurationText(u"task t {\n" + Text(c.steps) + u"}\n").empty());
+    ASSERT_EQ(TheConfiguration.TaskCount, 1u);
+    tovrin::Run run(TheConfiguration.TaskTable[0], {});
+    EXPECT_FALSE(RunTask(run));
+    EXPECT_EQ(RunFailed(run), c.failed);
+    EXPECT_EQ(RunExitStatus(run), c.exit_status);
+    EXPECT_EQ(run.first_failure.line, c.failure_line);
+    if (c.failure_line != 0) {
+      EXPECT_STREQ(run.first_failure.command, "runappandwaitforclose");
+    }
+    FreeConfiguration();
+  }
+  SetCommandTable(nullptr);
 }
 
 }  // namespace
