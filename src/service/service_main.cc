@@ -148,10 +148,11 @@ void StartRunHistory() {
 
 // The jobs with catchup last that had a time while the service was not
 // running, from the history as the last run left it: read before this run
-// writes to it, and before the selection moves any start.
-std::vector<MissedRun> RunsMissedWhileStopped() {
+// writes to it, and before the selection moves any start. A stop ends the
+// read: nothing is caught up then.
+std::vector<MissedRun> RunsMissedWhileStopped(Waitable* stop) {
   if (!RunsPath) return {};
-  const std::map<RunHistoryJobKey, FileTime> latest = LatestDueByJob(*RunsPath);
+  const std::map<RunHistoryJobKey, FileTime> latest = LatestDueByJob(*RunsPath, stop);
   if (latest.empty()) return {};
   return MissedWhileStopped(TheConfiguration, CurrentUtc(), [&latest](const Text& task, const Text& schedule) {
     const auto found = latest.find({task, schedule});
@@ -209,7 +210,9 @@ void ServiceControlHandler(uint32_t control) {
 void ServiceMain() {
   current_state.store(kServiceStartPending);
   ServiceObjects objects;
-  if (!RegisterServiceControlHandler() || !objects.Create()) {
+  const bool registered = RegisterServiceControlHandler();
+  if (!registered || !objects.Create()) {
+    ReportServiceStartFailed(registered ? "create its events and timer" : "register its control handler");
     Report(kServiceStopped);
     objects.Close();
     return;
@@ -224,7 +227,7 @@ void ServiceMain() {
   ReadConfiguration(objects.stop.get());
   LogPasswordWarning();
   SetCommandTable(CommandTable());
-  const std::vector<MissedRun> missed = RunsMissedWhileStopped();
+  const std::vector<MissedRun> missed = RunsMissedWhileStopped(objects.stop.get());
   StartRunHistory();
   StartIdleWorkers();
   LogWriter({u"Started."});
