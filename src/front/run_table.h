@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -38,8 +39,13 @@ std::string LocalTimeText(FileTime utc, bool milliseconds = false);
 /// "3d04h"; a negative one with "-".
 std::string DurationText(FileTime ticks);
 
+/// `text` with every control character (C0, DEL, C1) written as \xHH or
+/// \u00HH, so that it can neither move nor restyle a terminal.
+std::string TerminalSafe(std::string_view text);
+
 /// Rows of cells printed as columns two spaces apart, padded to the widest
-/// cell (counted in characters); the last column is not padded.
+/// cell (counted in characters); the last column is not padded. Control
+/// characters in cells are escaped (TerminalSafe).
 std::string AlignedTable(const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace tovrin

@@ -171,7 +171,7 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
   }
   FreeConfiguration();
   WriteStandardOutput(out);
-  return kRunVerbDone;
+  return history.unreadable ? kRunVerbUnreadable : kRunVerbDone;
 }
 
 }  // namespace tovrin
