@@ -2,7 +2,8 @@
 # The run history of the Linux service and the verbs that read it: a job
 # that runs three times, the on-start task, a run cut off by a stop, a job
 # that finds all 32 workers busy; "halvo status" and "halvo history" on that
-# file, on a damaged copy and on none; a history that cannot be written.
+# file, on a damaged copy and on none; a history that cannot be written;
+# another user's files where the history is kept.
 halvo=$1
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/history_lib.sh"
@@ -126,6 +127,70 @@ check "no history: status exit 0, last-run columns empty, says where it looked" 
 check "empty history: no records, nothing skipped" bash -c \
   "'$halvo' status '-c$first' '-r$scratch/empty.jsonl' | grep -qxF 'history $scratch/empty.jsonl: 0 records'"
 check "bad option: usage, exit 1" bash -c "'$halvo' status --bogus 2>&1 >/dev/null | grep -q '^usage: halvo status'; test \${PIPESTATUS[0]} = 1"
+
+# --- Another local user's files where the history is kept (needs root to be
+# two users): in a folder all may write to, their NAME (made 0666 before
+# the start) is neither written nor read, and a record they forged in NAME.1
+# does not make a job with catchup last run at start; in a folder of
+# theirs, their link is not followed.
+if [ "$(id -u)" = 0 ]; then
+  as_other() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups -- "$@"; }
+  chmod o+x "$scratch"  # the other user reaches the folders below
+  caught=$scratch/caught.conf
+  cat >"$caught" <<CONF
+task boot {
+  writetolog booted
+}
+onstarthalvo boot
+task caught {
+  writetolog caught up
+}
+job {
+  task caught
+  starttime $(date -d '-1 day' '+%Y-%m-%d %H:%M:%S')
+  period 3600
+  catchup last
+}
+CONF
+  schedule=$("$halvo" status "-c$caught" "-r$scratch/none.jsonl" --json |
+    /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["jobs"][0]["schedule"])')
+  shared=$scratch/shared
+  mkdir -m 1777 "$shared"
+  # The job's record as the service writes it, due two hours ago: a restart
+  # would owe the run due since.
+  /usr/bin/python3 -c '
+import json, sys
+from datetime import datetime, timedelta, timezone
+r = next(r for r in map(json.loads, open(sys.argv[1])) if r["task"] == "tick")
+t = (datetime.now(timezone.utc) - timedelta(hours=2)).strftime("%Y-%m-%dT%H:%M:%S.000Z")
+r.update(task="caught", schedule=sys.argv[2], due=t, start=t, end=t)
+print(json.dumps(r, separators=(",", ":")))' "$runs" "$schedule" >"$scratch/forged"
+  as_other sh -c "cat '$scratch/forged' >'$shared/runs.jsonl.1'; : >'$shared/runs.jsonl'; chmod 0666 '$shared/runs.jsonl' '$shared/runs.jsonl.1'"
+  start_service "$caught" "$scratch/shared.log" "-r$shared/runs.jsonl"
+  wait_for_line "$scratch/shared.log" 5 "booted"
+  sleep 2
+  kill -TERM "$pid"
+  check "another user's files: SIGTERM ends the service" wait_for_end "$pid" 15
+  check "another user's NAME.1: its forged record runs no job" bash -c "! grep -q 'caught up' '$scratch/shared.log'"
+  check "another user's NAME: not written to" test ! -s "$shared/runs.jsonl"
+  check "another user's NAME: the log says the history could not be written" \
+    grep -qF "run history '$shared/runs.jsonl' could not be written" "$scratch/shared.log"
+  "$halvo" status "-c$caught" "-r$shared/runs.jsonl" >"$scratch/status5"
+  check "another user's files: status exits 3, cannot be read" bash -c \
+    "'$halvo' status '-c$caught' '-r$shared/runs.jsonl' | grep -qF ': cannot be read'; test \${PIPESTATUS[0]} = 3"
+
+  theirs=$scratch/theirs
+  mkdir -m 0755 "$theirs"
+  chown nobody "$theirs"
+  printf 'secret\n' >"$scratch/root-only"
+  as_other ln -s "$scratch/root-only" "$theirs/runs.jsonl"
+  start_service "$caught" "$scratch/theirs.log" "-r$theirs/runs.jsonl"
+  wait_for_line "$scratch/theirs.log" 5 "booted"
+  sleep 1
+  kill -TERM "$pid"
+  check "a link in another user's folder: SIGTERM ends the service" wait_for_end "$pid" 15
+  check "a link in another user's folder: not followed" test "$(cat "$scratch/root-only")" = secret
+fi
 
 # --- A history that cannot be written: logged once, the tasks run on.
 third=$scratch/third.conf
