@@ -212,5 +212,7 @@ check "unwritable: SIGTERM ends the service" wait_for_end "$pid" 15
 check "unwritable: the log says so once" test \
   "$(grep -cF "run history '$scratch/a-folder.jsonl' could not be written" "$scratch/third.log")" = 1
 check "unwritable: the task ran on" test "$(grep -c 'noted' "$scratch/third.log")" -ge 2
+check "unreadable: status says so and exits 3" bash -c \
+  "'$halvo' status '-c$third' '-r$scratch/a-folder.jsonl' | grep -qxF 'history $scratch/a-folder.jsonl: cannot be read'; test \${PIPESTATUS[0]} = 3"
 
 finish
