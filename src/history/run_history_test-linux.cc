@@ -67,9 +67,15 @@ TEST(RunHistoryLinuxTest, APipeIsNeverRotated) {
   OpenRunHistory(Utf8ToUtf16(fifo), {});
   const std::string long_name(2000, 'x');
   const size_t line = EncodeRunRecord(Record(0, long_name)).size();
+  bool paced = true;
   for (size_t i = 0; i < 2 * kRunHistoryLimit / line + 10; ++i) {
     // Paced by the reader: a full pipe would drop records, not write them.
-    while (drained + 32 * 1024 < i * line) usleep(200);
+    // Given up at the first long wait: records that went elsewhere (a file
+    // put in the FIFO's place) never reach it.
+    for (int waits = 0; paced && drained + 32 * 1024 < i * line; ++waits) {
+      if (waits == 5000) paced = false;
+      usleep(200);
+    }
     AppendRunRecord(Record(0, long_name));
   }
   CloseRunHistory();
