@@ -1,6 +1,7 @@
 // The run history's costs: a record beside the log entry a run already
 // writes, and "halvo status" / "halvo history" on 10,000 jobs and a
-// 100,000-record history.
+// 100,000-record history (of which the newest part is read), and "halvo
+// status" on a full history.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -159,5 +160,53 @@ void BM_HistoryLastTwentyOfHundredThousandRecords(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RunHistoryVerb(args));
 }
 BENCHMARK(BM_HistoryLastTwentyOfHundredThousandRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "halvo status" as an administrator runs it on a service that has kept its
+// history for long: ten jobs, NAME.1 and NAME both at the rotation limit
+// (about 28,000 records). Each file is read whole, as the reading bound
+// (the rotation limit per file) allows.
+void BM_StatusFullHistory(benchmark::State& state) {
+  const fs::path conf = Scratch("tovrin-bench-ten.conf");
+  const fs::path runs = Scratch("tovrin-bench-full.jsonl");
+  {
+    std::ofstream out(conf);
+    for (int i = 0; i < 10; ++i) {
+      out << "task t" << i << " {\n  writetolog x\n}\njob {\n  task t" << i
+          << "\n  starttime 2026-01-01 00:00:00\n  period " << 60 + i << "\n}\n";
+    }
+  }
+  ConfPath = conf.u16string();
+  ReadConfiguration();
+  ConfPath.reset();
+  for (const fs::path& file : {fs::path(runs.string() + ".1"), runs}) {
+    std::string bytes;
+    for (uint32_t n = 0;; ++n) {
+      const uint32_t j = n % TheConfiguration.JobCount;
+      RunRecord r;
+      r.job = j + 1;
+      r.task = Utf16ToUtf8(TheConfiguration.TaskTable[TheConfiguration.JobTable[j].task].name);
+      r.schedule = Utf16ToUtf8(JobScheduleText(TheConfiguration.JobTable[j]));
+      r.due = kT0 + n * 600'000'000LL;
+      r.start = r.due + 120'000;
+      r.end = r.start + 12'345'678;
+      const std::string line = EncodeRunRecord(r);
+      if (bytes.size() + line.size() > kRunHistoryLimit) break;
+      bytes += line;
+    }
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  FreeConfiguration();
+  const std::vector<Text> args = {u"-c" + conf.u16string(), u"-r" + runs.u16string()};
+  state.counters["history_MB"] =
+      static_cast<double>(fs::file_size(runs) + fs::file_size(runs.string() + ".1")) / 1e6;
+  {
+    Silenced silenced;
+    for (auto _ : state) benchmark::DoNotOptimize(RunStatusVerb(args));
+  }
+  fs::remove(conf);
+  fs::remove(runs);
+  fs::remove(runs.string() + ".1");
+}
+BENCHMARK(BM_StatusFullHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -69,36 +69,36 @@ std::string FolderOf(const std::string& name) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-// In a folder that every user may write to and whose sticky bit keeps each
-// user's entries to that user (such as /tmp), another user can put a
-// symbolic link or a FIFO at the log's path before the service starts, to
-// make it write where that user may not, or to hold it up. Such a file is
-// used only when it belongs to the service's user or to the folder's
-// owner, who could replace the log anyway. A regular file of another user
-// is that user's own file and is appended to.
-struct LogFolder {
-  bool shared = false;  // writable by all and sticky
-  uid_t owner = 0;
-
-  bool Trusts(uid_t uid) const { return !shared || uid == geteuid() || uid == owner; }
-};
-
-LogFolder FolderOfLog(const std::string& name) {
-  LogFolder folder;
+// Another user who owns the folder of a file, or may write to it, can put
+// a symbolic link or a FIFO at its path beforehand, to make the service
+// write where that user may not, or read what that user wrote, or to hold
+// it up; a file that user made and left open to all could be read or
+// locked by them. In such a folder only a regular file of the process's
+// own user is used (and for reading, one of root, who could change the
+// file anyway), and no link is followed. A folder of the process's user or
+// of root that no other user may write to is trusted with anything in it:
+// a link there (such as /dev/stdout) was put by someone who could write
+// the file itself.
+bool FolderIsTrusted(const std::string& folder) {
   struct stat st;
-  if (stat(FolderOf(name).c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0 &&
-      (st.st_mode & S_IWOTH) != 0) {
-    folder.shared = true;
-    folder.owner = st.st_uid;
-  }
-  return folder;
+  if (stat(folder.c_str(), &st) != 0) return false;
+  if (st.st_uid != geteuid() && st.st_uid != 0) return false;
+  if ((st.st_mode & S_IWOTH) != 0) return false;
+  return (st.st_mode & S_IWGRP) == 0 || st.st_gid == getegid();
 }
 
 std::string Planted(mode_t mode) {
-  const char* what = S_ISLNK(mode)    ? "symbolic link"
-                     : S_ISFIFO(mode) ? "FIFO"
-                                      : "special file";
-  return std::string("another user's ") + what + " in a folder that all users may write to";
+  const char* what = S_ISLNK(mode)    ? "a symbolic link"
+                     : S_ISFIFO(mode) ? "a FIFO"
+                     : S_ISREG(mode)  ? "another user's file"
+                                      : "a special file";
+  return std::string(what) + " in a folder that another user owns or may write to";
+}
+
+// Whether `st`, found in a folder that is not trusted, may be used: a
+// regular file of this process's user, or of root when `root_too`.
+bool MayUse(const struct stat& st, bool root_too) {
+  return S_ISREG(st.st_mode) && (st.st_uid == geteuid() || (root_too && st.st_uid == 0));
 }
 
 // One writer at a time, as the Windows share mode grants. The lock is a
@@ -150,26 +150,24 @@ File::AppendOpen File::OpenForAppend(const Text& path, std::string* why) {
   // Regular files ignore the flag.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK;
   AppendOpen outcome = AppendOpen::kCreated;
-  // The service's group may read a new log, others may not: its entries
-  // show command lines. An existing file keeps its mode.
-  int fd = open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0640);
+  const bool trusted = FolderIsTrusted(FolderOf(name));
+  const int no_follow = trusted ? 0 : O_NOFOLLOW;
+  // The service's group may read a new file, others may not: the log shows
+  // command lines. An existing file keeps its mode.
+  int fd = open(name.c_str(), kFlags | no_follow | O_CREAT | O_EXCL, 0640);
   if (fd < 0 && errno == EEXIST) {
     outcome = AppendOpen::kExisted;
-    const LogFolder folder = FolderOfLog(name);
-    int no_follow = 0;
-    if (folder.shared) {
+    if (!trusted) {
+      // Looked at before the open, which could act on a device or a FIFO,
+      // and again after it, on what was opened.
       struct stat found;
       if (lstat(name.c_str(), &found) != 0) return fail(OpenFailure(errno));
-      if (!S_ISREG(found.st_mode) && !folder.Trusts(found.st_uid)) return fail(Planted(found.st_mode));
-      // A trusted link cannot be replaced by another user (the sticky
-      // bit); anything else might be by the time it is opened.
-      if (!S_ISLNK(found.st_mode)) no_follow = O_NOFOLLOW;
+      if (!MayUse(found, false)) return fail(Planted(found.st_mode));
     }
     fd = open(name.c_str(), kFlags | no_follow);
-    if (fd < 0 && errno == ELOOP && no_follow != 0) return fail(Planted(S_IFLNK));
-    struct stat opened;
-    if (fd >= 0 && no_follow != 0 && fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode) &&
-        !folder.Trusts(opened.st_uid)) {
+    if (fd < 0 && errno == ELOOP && !trusted) return fail(Planted(S_IFLNK));
+    struct stat opened {};
+    if (fd >= 0 && !trusted && (fstat(fd, &opened) != 0 || !MayUse(opened, false))) {
       close(fd);
       return fail(Planted(opened.st_mode));
     }
@@ -210,9 +208,97 @@ bool File::Write(const void* data, size_t size, size_t* written, std::string* wh
 
 bool File::Close() {
   if (!IsOpen()) return false;
+  // The lock belongs to the open file description, which a program being
+  // started holds too until its exec closes it: released here, it cannot
+  // keep this process's next opening of the same file out.
+  struct flock unlock {};
+  unlock.l_type = F_UNLCK;
+  unlock.l_whence = SEEK_SET;
+  fcntl(static_cast<int>(handle_), F_OFD_SETLK, &unlock);
   const bool ok = close(static_cast<int>(handle_)) == 0;
   handle_ = kNoHandle;
   return ok;
+}
+
+File::ReadOpen File::OpenToRead(const Text& path, std::string* why) {
+  if (IsOpen()) return ReadOpen::kFailed;
+  const std::string name = Utf16ToUtf8(path);
+  const auto refuse = [why](ReadOpen outcome, const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return outcome;
+  };
+  const bool trusted = FolderIsTrusted(FolderOf(name));
+  // Not blocking: a FIFO put where the file belongs must not hold up the
+  // reader; and not made anyone's terminal.
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (trusted ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    if (errno == ENOENT) return refuse(ReadOpen::kMissing, strerror(errno));
+    if (errno == ELOOP && !trusted) return refuse(ReadOpen::kRefused, Planted(S_IFLNK));
+    return refuse(ReadOpen::kFailed, strerror(errno));
+  }
+  struct stat st;
+  ReadOpen outcome = ReadOpen::kOpened;
+  std::string reason;
+  if (fstat(fd, &st) != 0) {
+    outcome = ReadOpen::kFailed;
+    reason = strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    outcome = ReadOpen::kRefused;
+    reason = "not a regular file";
+  } else if (!trusted && !MayUse(st, true)) {
+    outcome = ReadOpen::kRefused;
+    reason = Planted(st.st_mode);
+  }
+  if (outcome != ReadOpen::kOpened) {
+    close(fd);
+    return refuse(outcome, reason);
+  }
+  handle_ = fd;
+  return outcome;
+}
+
+bool File::Read(void* data, size_t size, size_t* got) {
+  *got = 0;
+  for (;;) {
+    const ssize_t n = read(static_cast<int>(handle_), data, size);
+    if (n >= 0) {
+      *got = static_cast<size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+bool File::Seek(uint64_t offset) {
+  return lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+int64_t File::RegularSize() const {
+  struct stat st;
+  if (!IsOpen() || fstat(static_cast<int>(handle_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool File::Truncate(uint64_t size) { return ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0; }
+
+bool File::Replace(const Text& from, const Text& to) {
+  return rename(Utf16ToUtf8(from).c_str(), Utf16ToUtf8(to).c_str()) == 0;
+}
+
+bool File::MakeParentFolder(const Text& path) {
+  const std::string name = Utf16ToUtf8(path);
+  const std::string folder = FolderOf(name);
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0) return true;
+  if (errno != ENOENT) return false;
+  // Made only inside a folder of this process's own user that no other
+  // user may write to, so that nobody else chooses or changes what is in
+  // it.
+  const std::string parent = FolderOf(folder);
+  if (stat(parent.c_str(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWOTH | S_IWGRP)) != 0) {
+    return false;
+  }
+  return mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 }  // namespace tovrin

@@ -58,4 +58,56 @@ bool File::Close() {
   return ok;
 }
 
+File::ReadOpen File::OpenToRead(const Text& path, std::string* why) {
+  if (IsOpen()) return ReadOpen::kFailed;
+  // Shared with the writer, and with the rename that rotates a file.
+  HANDLE file = CreateFileW(Native(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (why != nullptr) *why = "error " + std::to_string(error);
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadOpen::kMissing : ReadOpen::kFailed;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    if (why != nullptr) *why = "not a regular file";
+    return ReadOpen::kRefused;
+  }
+  handle_ = reinterpret_cast<intptr_t>(file);
+  return ReadOpen::kOpened;
+}
+
+bool File::Read(void* data, size_t size, size_t* got) {
+  DWORD n = 0;
+  const bool ok = ReadFile(reinterpret_cast<HANDLE>(handle_), data, static_cast<DWORD>(size), &n, nullptr) != 0;
+  *got = ok ? n : 0;
+  return ok;
+}
+
+bool File::Seek(uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN) != 0;
+}
+
+int64_t File::RegularSize() const {
+  if (!IsOpen() || GetFileType(reinterpret_cast<HANDLE>(handle_)) != FILE_TYPE_DISK) return -1;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) return -1;
+  return size.QuadPart;
+}
+
+bool File::Truncate(uint64_t size) {
+  // Writes go to the end, where the pointer is put back afterwards.
+  if (!Seek(size) || !SetEndOfFile(reinterpret_cast<HANDLE>(handle_))) return false;
+  return SetFilePointer(reinterpret_cast<HANDLE>(handle_), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
+}
+
+bool File::Replace(const Text& from, const Text& to) {
+  return MoveFileExW(Native(from), Native(to), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// Windows folders are created by the installer; nothing to make here.
+bool File::MakeParentFolder(const Text&) { return true; }
+
 }  // namespace tovrin

@@ -1,5 +1,6 @@
-// A file opened by the system: the configuration (read whole) and the log
-// (appended to while other programs may only read it).
+// A file opened by the system: the configuration (read whole), the log and
+// the run history (appended to while other programs may only read them, and
+// read back in parts).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@ class Waitable;
 class File {
  public:
   enum class AppendOpen { kFailed, kCreated, kExisted };
+  enum class ReadOpen { kOpened, kMissing, kRefused, kFailed };
 
   File() = default;
   ~File();
@@ -31,11 +33,38 @@ class File {
   /// processes may read it but not write it while it is open. Linux: a new
   /// file gets mode 0640 (less what the umask takes); a write to a pipe,
   /// FIFO or terminal never waits (what does not fit fails); in a folder
-  /// that all may write to and that is sticky, a symbolic link or a file
-  /// that is not a regular one is refused unless it belongs to the process's
-  /// user or the folder's owner. On failure `why` (may be null) gets the
-  /// reason in words.
+  /// that another user owns or may write to, no symbolic link is followed
+  /// and only a regular file of the process's own user is used. On failure
+  /// `why` (may be null) gets the reason in words.
   AppendOpen OpenForAppend(const Text& path, std::string* why = nullptr);
+
+  /// Opens the regular file at `path` for reading, sharing it with a writer
+  /// and never waiting. Linux: in a folder that another user owns or may
+  /// write to, no symbolic link is followed and only a file of the
+  /// process's own user or of root is opened (kRefused, with `why`).
+  ReadOpen OpenToRead(const Text& path, std::string* why = nullptr);
+
+  /// Reads at most `size` bytes at the file position into `data`; `*got`
+  /// is 0 at the end. False when the read failed.
+  bool Read(void* data, size_t size, size_t* got);
+
+  /// Moves the file position to `offset` from the start.
+  bool Seek(uint64_t offset);
+
+  /// The size of the open file, or -1 when it is not a regular file (a
+  /// pipe, FIFO or device has none to go by) or cannot be had.
+  int64_t RegularSize() const;
+
+  /// Cuts the open regular file to `size` bytes.
+  bool Truncate(uint64_t size);
+
+  /// Renames `from` to `to`, replacing `to`; false when it failed.
+  static bool Replace(const Text& from, const Text& to);
+
+  /// Makes the missing folder that holds `path`, when that is safe (Linux:
+  /// only inside a folder of the process's own user that nobody else may
+  /// write to); true when the folder is there afterwards.
+  static bool MakeParentFolder(const Text& path);
 
   /// Writes `size` bytes at the end of the file; false when not all of them
   /// were written. `written` (may be null) gets how many were, `why` (may

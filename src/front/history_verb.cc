@@ -12,18 +12,18 @@ namespace tovrin {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--json]\n";
+    "usage: halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--failed] [--json]\n";
 
 constexpr uint32_t kDefaultLast = 20;
 
 std::vector<std::string> Cells(const RunRecord& record) {
   const bool ran = record.outcome != RunOutcome::kNotStarted;
   return {LocalTimeText(record.due, true),
-          record.on_start() ? "onstart" : std::to_string(record.job),
+          JobCell(&record, record.on_start() ? "onstart" : std::to_string(record.job)),
           record.task,
           DurationText(record.start - record.due),
           ran ? DurationText(record.end - record.start) : "",
-          std::string(OutcomeText(record.outcome)),
+          OutcomeCell(record),
           record.has_status ? std::to_string(record.errorlevel) : "",
           record.has_status ? ResultText(record.result) : ""};
 }
@@ -33,7 +33,7 @@ std::vector<std::string> Cells(const RunRecord& record) {
 int RunHistoryVerb(const std::vector<Text>& arguments) {
   RunVerbOptions options;
   Text bad;
-  if (!ParseRunVerbOptions(arguments, kAcceptsTask | kAcceptsLast, &options, &bad)) {
+  if (!ParseRunVerbOptions(arguments, kAcceptsTask | kAcceptsLast | kAcceptsFailed, &options, &bad)) {
     WriteStandardError("halvo history: bad option '" + Utf16ToUtf8(bad) + "'\n");
     WriteStandardError(kUsage);
     return kRunVerbBadOption;
@@ -52,8 +52,14 @@ int RunHistoryVerb(const std::vector<Text>& arguments) {
   std::vector<const RunRecord*> chosen;
   const std::string task = options.task ? Utf16ToUtf8(*options.task) : std::string();
   for (const RunRecord& record : history.records) {
-    if (!options.task || record.task == task) chosen.push_back(&record);
+    if (options.task && record.task != task) continue;
+    if (options.failed && !OutcomeIsFailure(record.outcome)) continue;
+    chosen.push_back(&record);
   }
+  // In the order the runs were due: runs that overlap end, and are written,
+  // in another.
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [](const RunRecord* a, const RunRecord* b) { return a->due < b->due; });
   const uint32_t last = options.last.value_or(kDefaultLast);
   if (last != 0 && chosen.size() > last) chosen.erase(chosen.begin(), chosen.end() - last);
 

@@ -56,7 +56,10 @@ int ProcessEntry(const std::vector<Text>& args) {
       // A process the service manager started has nobody to close a box.
       code = ParseOptions(args, 2, true);
       show_usage = false;
-      if (code == kOptionsAccepted) RunServiceDispatcher();
+      if (code == kOptionsAccepted) {
+        RunServiceDispatcher();
+        code = ServiceExitCode();
+      }
     } else if (verb == u"start") {
       ControlInstalledService(kServiceStart);
       code = 0;

@@ -36,6 +36,16 @@ size_t Characters(const std::string& utf8) {
 
 }  // namespace
 
+std::string OutcomeCell(const RunRecord& record) {
+  std::string cell(OutcomeText(record.outcome));
+  if (record.outcome == RunOutcome::kFailed && record.has_exit) cell += " (" + std::to_string(record.exit) + ")";
+  return cell;
+}
+
+std::string JobCell(const RunRecord* record, const std::string& number) {
+  return record != nullptr && OutcomeIsFailure(record->outcome) ? "!" + number : number;
+}
+
 bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, RunVerbOptions* options,
                          Text* bad) {
   for (const Text& argument : arguments) {
@@ -44,6 +54,9 @@ bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, 
     if (arg == u"--json") {
       ok = !options->json;
       options->json = true;
+    } else if ((accepted & kAcceptsFailed) != 0 && arg == u"--failed") {
+      ok = !options->failed;
+      options->failed = true;
     } else if (StartsWith(arg, u"--runs-file=")) {
       ok = SetOnce(&options->runs_path, arg.substr(12));
     } else if ((accepted & kAcceptsConf) != 0 && StartsWith(arg, u"--conf-file=")) {
@@ -105,7 +118,41 @@ std::string DurationText(FileTime ticks) {
   return sign + text;
 }
 
-std::string AlignedTable(const std::vector<std::vector<std::string>>& rows) {
+std::string TerminalSafe(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else if (c1) {
+      const auto code = static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string AlignedTable(const std::vector<std::vector<std::string>>& raw_rows) {
+  // Cells come from the history and the configuration, which another
+  // program may have written: no escape sequence of theirs reaches the
+  // terminal, and no line feed of theirs makes a row.
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(raw_rows.size());
+  for (const auto& raw : raw_rows) {
+    std::vector<std::string>& row = rows.emplace_back();
+    row.reserve(raw.size());
+    for (const std::string& cell : raw) row.push_back(TerminalSafe(cell));
+  }
   std::vector<size_t> widths;
   for (const auto& row : rows) {
     if (widths.size() < row.size()) widths.resize(row.size(), 0);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -20,9 +21,18 @@ struct RunVerbOptions {
   std::optional<Text> task;        // --task=NAME, lower case
   std::optional<uint32_t> last;    // --last=N
   bool json = false;               // --json
+  bool failed = false;             // --failed
 };
 
-inline constexpr unsigned kAcceptsConf = 1, kAcceptsTask = 2, kAcceptsLast = 4;
+inline constexpr unsigned kAcceptsConf = 1, kAcceptsTask = 2, kAcceptsLast = 4, kAcceptsFailed = 8;
+
+/// The OUTCOME cell of a run: its outcome's word, with the exit status of a
+/// run that failed ("failed (3)").
+std::string OutcomeCell(const RunRecord& record);
+
+/// The JOB cell of a run of job `number` (0: the on-start task): "!" before
+/// it when the run did not succeed, so that a grep for "^!" finds it.
+std::string JobCell(const RunRecord* record, const std::string& number);
 
 /// Fills `options` from `arguments`; -r and --json are always accepted, the
 /// rest as `accepted` says. False when one is unknown, bad or given twice
@@ -38,8 +48,13 @@ std::string LocalTimeText(FileTime utc, bool milliseconds = false);
 /// "3d04h"; a negative one with "-".
 std::string DurationText(FileTime ticks);
 
+/// `text` with every control character (C0, DEL, C1) written as \xHH or
+/// \u00HH, so that it can neither move nor restyle a terminal.
+std::string TerminalSafe(std::string_view text);
+
 /// Rows of cells printed as columns two spaces apart, padded to the widest
-/// cell (counted in characters); the last column is not padded.
+/// cell (counted in characters); the last column is not padded. Control
+/// characters in cells are escaped (TerminalSafe).
 std::string AlignedTable(const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace tovrin

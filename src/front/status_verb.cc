@@ -21,7 +21,7 @@ namespace tovrin {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: halvo status [-cPATH | --conf-file=PATH] [-rPATH | --runs-file=PATH] [--json]\n";
+    "usage: halvo status [-cPATH | --conf-file=PATH] [-rPATH | --runs-file=PATH] [--failed] [--json]\n";
 
 // The reader's entries are not this verb's business: `halvo check` shows them.
 class QuietSink : public LogSink {
@@ -44,6 +44,10 @@ nlohmann::ordered_json RecordJson(const RunRecord* record) {
     last["errorlevel"] = record->errorlevel;
     last["result"] = record->result;
   }
+  if (record->has_exit) last["exit"] = record->exit;
+  if (!record->failure_command.empty()) {
+    last["failure"] = {{"line", record->failure_line}, {"command", record->failure_command}};
+  }
   return last;
 }
 
@@ -51,7 +55,7 @@ std::vector<std::string> LastCells(const RunRecord* record) {
   if (record == nullptr) return {"", "", "", "", ""};
   const bool ran = record->outcome != RunOutcome::kNotStarted;
   return {LocalTimeText(record->due), DurationText(record->start - record->due),
-          ran ? DurationText(record->end - record->start) : "", std::string(OutcomeText(record->outcome)),
+          ran ? DurationText(record->end - record->start) : "", OutcomeCell(*record),
           record->has_status ? std::to_string(record->errorlevel) + "/" + ResultText(record->result) : ""};
 }
 
@@ -73,7 +77,7 @@ std::string HistoryNote(const Text& path, const RunHistoryContents& history) {
 int RunStatusVerb(const std::vector<Text>& arguments) {
   RunVerbOptions options;
   Text bad;
-  if (!ParseRunVerbOptions(arguments, kAcceptsConf, &options, &bad)) {
+  if (!ParseRunVerbOptions(arguments, kAcceptsConf | kAcceptsFailed, &options, &bad)) {
     WriteStandardError("halvo status: bad option '" + Utf16ToUtf8(bad) + "'\n");
     WriteStandardError(kUsage);
     return kRunVerbBadOption;
@@ -102,16 +106,19 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
 
   const Configuration& config = TheConfiguration;
   const RunHistoryContents history = ReadRunHistory(*options.runs_path);
-  // The newest record of each job, known by its key.
+  // The last run of each job, known by its key: the one due last, which
+  // is not the last written when two runs overlapped.
   std::map<JobKey, const RunRecord*> latest;
   const RunRecord* on_start_last = nullptr;
   for (const RunRecord& record : history.records) {
-    if (record.on_start()) {
-      on_start_last = &record;
-    } else {
-      latest[JobKeyOf(record)] = &record;
-    }
+    const RunRecord*& last = record.on_start() ? on_start_last : latest[JobKeyOf(record)];
+    if (last == nullptr || record.due >= last->due) last = &record;
   }
+  // With --failed, only what did not succeed is listed.
+  const auto listed = [&options](const RunRecord* last) {
+    return !options.failed || (last != nullptr && OutcomeIsFailure(last->outcome));
+  };
+  bool any_failed = false;
   const FileTime now = CurrentUtc();
   const std::vector<FileTime> next = NextDueByJob(config, now);
   const int32_t on_start = config.SpecialTaskSlots[0];
@@ -129,17 +136,23 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
     if (on_start >= 0) {
       const std::string task = Utf16ToUtf8(TaskNameOf(config, on_start));
       if (on_start_last != nullptr && on_start_last->task != task) on_start_last = nullptr;
-      root["onstart"] = {{"task", task}, {"last", RecordJson(on_start_last)}};
+      if (listed(on_start_last)) {
+        root["onstart"] = {{"task", task}, {"last", RecordJson(on_start_last)}};
+        any_failed = any_failed || options.failed;
+      }
     }
     nlohmann::ordered_json jobs = nlohmann::ordered_json::array();
     for (uint32_t i = 0; i < config.JobCount; ++i) {
       nlohmann::ordered_json row;
       const JobKey key = JobKeyOf(config, i);
       const auto found = latest.find(key);
+      const RunRecord* last = found != latest.end() ? found->second : nullptr;
+      if (!listed(last)) continue;
+      any_failed = any_failed || options.failed;
       row["job"] = i + 1;
       row["task"] = key.task;
       row["schedule"] = key.schedule;
-      row["last"] = RecordJson(found != latest.end() ? found->second : nullptr);
+      row["last"] = RecordJson(last);
       row["next"] = next[i] != 0 ? nlohmann::ordered_json(IsoUtcText(next[i])) : nlohmann::ordered_json();
       jobs.push_back(std::move(row));
     }
@@ -149,20 +162,25 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"JOB", "TASK", "LAST DUE", "LATE", "TOOK", "OUTCOME", "EL/RES", "NEXT", "SCHEDULE"});
     if (on_start >= 0) {
-      std::vector<std::string> row = {"onstart", Utf16ToUtf8(TaskNameOf(config, on_start))};
-      if (on_start_last != nullptr && on_start_last->task != row[1]) on_start_last = nullptr;
-      for (std::string& cell : LastCells(on_start_last)) row.push_back(std::move(cell));
-      row.push_back("");
-      row.push_back("at start");
-      rows.push_back(std::move(row));
+      const std::string task = Utf16ToUtf8(TaskNameOf(config, on_start));
+      if (on_start_last != nullptr && on_start_last->task != task) on_start_last = nullptr;
+      if (listed(on_start_last)) {
+        any_failed = any_failed || options.failed;
+        std::vector<std::string> row = {JobCell(on_start_last, "onstart"), task};
+        for (std::string& cell : LastCells(on_start_last)) row.push_back(std::move(cell));
+        row.push_back("");
+        row.push_back("at start");
+        rows.push_back(std::move(row));
+      }
     }
     for (uint32_t i = 0; i < config.JobCount; ++i) {
       JobKey key = JobKeyOf(config, i);
       const auto found = latest.find(key);
-      std::vector<std::string> row = {std::to_string(i + 1), key.task};
-      for (std::string& cell : LastCells(found != latest.end() ? found->second : nullptr)) {
-        row.push_back(std::move(cell));
-      }
+      const RunRecord* last = found != latest.end() ? found->second : nullptr;
+      if (!listed(last)) continue;
+      any_failed = any_failed || options.failed;
+      std::vector<std::string> row = {JobCell(last, std::to_string(i + 1)), key.task};
+      for (std::string& cell : LastCells(last)) row.push_back(std::move(cell));
       row.push_back(next[i] != 0 ? LocalTimeText(next[i]) : "none");
       row.push_back(std::move(key.schedule));
       rows.push_back(std::move(row));
@@ -172,7 +190,8 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
   }
   FreeConfiguration();
   WriteStandardOutput(out);
-  return kRunVerbDone;
+  if (history.unreadable) return kRunVerbUnreadable;
+  return any_failed ? kRunVerbFailedRuns : kRunVerbDone;
 }
 
 }  // namespace tovrin

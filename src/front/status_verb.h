@@ -13,6 +13,8 @@ inline constexpr int kRunVerbDone = 0;
 inline constexpr int kRunVerbBadOption = 1;     // usage on standard error
 inline constexpr int kRunVerbNoPath = 2;        // a default path cannot be had
 inline constexpr int kRunVerbUnreadable = 3;    // the configuration (status) or history cannot be read
+// status --failed: some job's last run did not succeed (a script's alarm).
+inline constexpr int kRunVerbFailedRuns = 1;
 
 /// `halvo status [-cCONF] [-rRUNS] [--json]`: one row per job of the
 /// configuration, in its order, with its last run from the history and its

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "base/sync.h"
-#include "history/history_file.h"
+#include "base/line_file.h"
 #include "log/log.h"
 #include "log/log_report.h"
 
@@ -13,9 +13,13 @@ namespace {
 struct RunHistory {
   Text path;
   std::vector<std::string> schedules;
-  HistoryFile file;
+  LineFile file;
   Lock lock;
   bool failing = false;  // the last attempt failed and the log said so
+  // After a rotation failed (said once in the log), the file grows by
+  // another limit before the next attempt, rather than being closed and
+  // opened again for every record.
+  uint64_t rotate_past = kRunHistoryLimit;
 };
 
 // Made by the service thread before the first run and deleted after the
@@ -31,13 +35,27 @@ void NoteFailure(RunHistory& h) {
   ReportHistoryNotWritten(h.path);
 }
 
-bool OpenLocked(RunHistory& h) { return h.file.IsOpen() || h.file.Open(h.path); }
+// The folder of an installed service's history (/var/lib/tovrin) is made
+// on first use when the package did not make it.
+bool OpenLocked(RunHistory& h) {
+  return h.file.IsOpen() || h.file.Open(h.path, true) != LineFile::Opened::kFailed;
+}
 
 // Renames a full file to NAME.1 (the one before it goes) and starts anew.
-void RotateLocked(RunHistory& h) {
-  h.file.Close();
-  HistoryFile::Replace(h.path, RotatedHistoryPath(h.path));
-  h.file.Open(h.path);
+// A file that is not regular (a device, a pipe) is never rotated: it only
+// grows, like the log.
+void RotateIfFullLocked(RunHistory& h, size_t line_size) {
+  if (!h.file.IsOpen() || !h.file.regular()) return;
+  const uint64_t size = h.file.Size();
+  if (size == 0 || size + line_size <= h.rotate_past) return;
+  std::string why;
+  if (h.file.Rotate(h.path, RotatedHistoryPath(h.path), &why)) {
+    h.rotate_past = kRunHistoryLimit;
+    return;
+  }
+  h.rotate_past = size + kRunHistoryLimit;
+  const Text reason = Utf8ToUtf16(why);
+  LogWriter({u"run history '", h.path, u"' could not be rotated: ", reason});
 }
 
 }  // namespace
@@ -73,10 +91,8 @@ void AppendRunRecord(const RunRecord& record) {
   const std::string line = EncodeRunRecord(record);
   RunHistory& h = *history;
   h.lock.Enter();
-  if (h.file.IsOpen() && h.file.size() != 0 && h.file.size() + line.size() > kRunHistoryLimit) {
-    RotateLocked(h);
-  }
-  if (OpenLocked(h) && h.file.Append(line)) {
+  RotateIfFullLocked(h, line.size());
+  if (OpenLocked(h) && h.file.AppendLine(line)) {
     h.failing = false;
   } else {
     NoteFailure(h);

@@ -1,32 +1,52 @@
 #include "history/run_history_reader.h"
 
-#include "history/history_file.h"
 #include "history/run_history.h"
 
 namespace tovrin {
 namespace {
 
-void ReadOne(const Text& path, RunHistoryContents* out) {
-  std::string bytes;
-  switch (HistoryFile::ReadAll(path, &bytes)) {
-    case HistoryFile::Read::kMissing: return;
-    case HistoryFile::Read::kFailed:
-      out->found = true;
-      out->unreadable = true;
-      return;
-    case HistoryFile::Read::kRead: break;
+// One line of the history: a record, or a line skipped and counted.
+void TakeLine(std::string_view line, RunHistoryContents* out) {
+  RunRecord record;
+  if (DecodeRunRecord(line, &record)) {
+    out->records.push_back(std::move(record));
+  } else {
+    ++out->skipped;
   }
+}
+
+// False when the read gave way.
+bool ReadOne(const Text& path, RunHistoryContents* out, Waitable* give_up) {
+  // The records of a file that turns out unreadable half way are dropped
+  // with it, as those of a refused one are never taken.
+  const size_t records_before = out->records.size();
+  const size_t skipped_before = out->skipped;
+  const LineRead read = ReadLines(
+      path, RunHistoryReadLimits(), [out](std::string_view line) { TakeLine(line, out); }, &out->skipped,
+      give_up);
+  if (read == LineRead::kMissing) return true;
   out->found = true;
-  ParseRunHistory(bytes, out);
+  if (read == LineRead::kRead) return true;
+  out->records.resize(records_before);
+  out->skipped = skipped_before;
+  if (read == LineRead::kGaveUp) {
+    out->gave_up = true;
+    return false;
+  }
+  out->unreadable = true;
+  return true;
 }
 
 }  // namespace
 
+LineReadLimits RunHistoryReadLimits() {
+  LineReadLimits limits;
+  limits.longest_line = 8 * 1024;
+  limits.most_bytes = kRunHistoryLimit;
+  return limits;
+}
+
 void ParseRunHistory(std::string_view bytes, RunHistoryContents* out) {
-  // One record a line, as good as always: room for them all at once.
-  size_t lines = 0;
-  for (const char c : bytes) lines += c == '\n';
-  out->records.reserve(out->records.size() + lines + 1);
   size_t at = 0;
   while (at < bytes.size()) {
     size_t end = bytes.find('\n', at);
@@ -35,25 +55,21 @@ void ParseRunHistory(std::string_view bytes, RunHistoryContents* out) {
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    RunRecord record;
-    if (DecodeRunRecord(line, &record)) {
-      out->records.push_back(std::move(record));
-    } else {
-      ++out->skipped;
-    }
+    TakeLine(line, out);
   }
 }
 
-RunHistoryContents ReadRunHistory(const Text& path) {
+RunHistoryContents ReadRunHistory(const Text& path, Waitable* give_up) {
   RunHistoryContents contents;
-  ReadOne(RotatedHistoryPath(path), &contents);
-  ReadOne(path, &contents);
+  if (!ReadOne(RotatedHistoryPath(path), &contents, give_up) || !ReadOne(path, &contents, give_up)) {
+    contents.records.clear();
+  }
   return contents;
 }
 
-std::map<JobKey, FileTime> LatestDueByJob(const Text& path) {
+std::map<JobKey, FileTime> LatestDueByJob(const Text& path, Waitable* give_up) {
   std::map<JobKey, FileTime> latest;
-  for (const RunRecord& record : ReadRunHistory(path).records) {
+  for (const RunRecord& record : ReadRunHistory(path, give_up).records) {
     if (record.on_start()) continue;
     FileTime& due = latest[JobKeyOf(record)];
     if (record.due > due) due = record.due;

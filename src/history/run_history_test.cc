@@ -106,5 +106,43 @@ TEST(RunHistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndRecordsAreDropped
   EXPECT_EQ(events.lines(), std::vector<Text>{expected}) << "and once where a log may be missing";
 }
 
+// A crash cut the last record short: the next record starts a line of its
+// own instead of being glued onto the cut one and lost with it.
+TEST(RunHistoryTest, ARecordAfterALineCutShortStartsALineOfItsOwn) {
+  TempDir dir;
+  const Text path = dir.File("runs.jsonl");
+  const std::string whole = EncodeRunRecord(Record(1, "whole"));
+  testing::WriteBytes(Name(path), whole + whole.substr(0, 30));
+  OpenRunHistory(path, {});
+  AppendRunRecord(Record(1, "next"));
+  CloseRunHistory();
+  const RunHistoryContents contents = ReadRunHistory(path);
+  ASSERT_EQ(contents.records.size(), 2u);
+  EXPECT_EQ(contents.records[1].task, "next");
+  EXPECT_EQ(contents.skipped, 1u);  // the cut line
+}
+
+// NAME.1 cannot be replaced (a folder stands there): the log says so once,
+// the records go on into NAME, and the file is not closed and opened again
+// for every record.
+TEST(RunHistoryTest, ARotationThatFailsIsLoggedOnceAndTheRecordsGoOn) {
+  EntryList log;
+  OpenLogToSink(&log);
+  TempDir dir;
+  const Text path = dir.File("runs.jsonl");
+  std::filesystem::create_directories(dir.path() / "runs.jsonl.1" / "full");
+  OpenRunHistory(path, {});
+  const std::string long_name(2000, 'x');
+  const size_t line = EncodeRunRecord(Record(0, long_name)).size();
+  const size_t total = kRunHistoryLimit / line + 100;
+  for (size_t i = 0; i < total; ++i) AppendRunRecord(Record(0, long_name));
+  CloseRunHistory();
+  OpenLogToSink(nullptr);
+  ASSERT_EQ(log.entries.size(), 1u);
+  const Text expected = u"run history '" + path + u"' could not be rotated: ";
+  EXPECT_NE(log.entries[0].find(expected), Text::npos) << Utf16ToUtf8(log.entries[0]);
+  EXPECT_EQ(testing::ReadBytes(Name(path)).size(), total * line);
+}
+
 }  // namespace
 }  // namespace tovrin

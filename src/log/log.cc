@@ -1,6 +1,6 @@
 #include "log/log.h"
 
-#include "base/file.h"
+#include "base/line_file.h"
 #include "base/local_time.h"
 #include "base/paths.h"
 #include "base/sync.h"
@@ -17,8 +17,8 @@ OwnerSafeLock& GuardLock() {
   return lock;
 }
 
-File& LogFile() {
-  static File file;
+LineFile& LogFile() {
+  static LineFile file;
   return file;
 }
 
@@ -45,19 +45,15 @@ bool IsOpenLocked() { return LogFile().IsOpen() || redirected_sink != nullptr; }
 void OpenLocked() {
   if (IsOpenLocked() || !LogPath) return;
   std::string why;
-  const File::AppendOpen opened = LogFile().OpenForAppend(*LogPath, &why);
-  if (opened == File::AppendOpen::kFailed) {
+  const LineFile::Opened opened = LogFile().Open(*LogPath, false, &why);
+  if (opened == LineFile::Opened::kFailed) {
     ReportLogNotOpened(*LogPath, why);
     return;
   }
   OpenedPath() = *LogPath;
   file_state = LogFileState();
   file_state.path = &OpenedPath();
-  if (opened == File::AppendOpen::kCreated) {
-    WriteLogFileHeader(LogFile());
-  } else {
-    EndLastLine(LogFile(), file_state);
-  }
+  if (opened == LineFile::Opened::kCreated) WriteLogFileHeader(LogFile().file());
 }
 
 void WriteLocked(LogPieces pieces) {

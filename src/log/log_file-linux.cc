@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "log/log.h"
@@ -44,21 +40,6 @@ TextView LogEntrySeparator() { return u""; }
 
 // UTF-8 needs no byte-order mark.
 void WriteLogFileHeader(File&) {}
-
-void EndLastLine(File& file, LogFileState& state) {
-  // The log is open for writing only; a second descriptor of the same open
-  // file, for reading, looks at the last byte. Pipes and terminals have
-  // none to look at.
-  struct stat st;
-  const int log_fd = static_cast<int>(file.native_handle());
-  if (fstat(log_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
-  const std::string self = "/proc/self/fd/" + std::to_string(log_fd);
-  const int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  char last = '\n';
-  if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') state.ends_mid_line = true;
-  close(fd);
-}
 
 void LogFileSink::Write(const char16_t* units, size_t count) {
   // Room for one held-back unit and three bytes per unit.
@@ -106,17 +87,17 @@ void LogFileSink::Flush() {
   // The first bytes of an entry start a new line when the file ends inside
   // one, so that an entry cut short before never has the next glued to it.
   size_t begin = 1;
-  if (!wrote_some_ && state_.ends_mid_line) entry_bytes[begin = 0] = '\n';
+  if (!wrote_some_ && file_.ends_mid_line()) entry_bytes[begin = 0] = '\n';
   const size_t size = entry_fill - begin;
   entry_fill = 1;
   // Once a write of the entry failed, its rest is lost with it.
   if (failed_ || size == 0) return;
   size_t written = 0;
   std::string why;
-  const bool ok = file_.Write(entry_bytes + begin, size, &written, &why);
+  const bool ok = file_.file().Write(entry_bytes + begin, size, &written, &why);
   if (written > 0) {
     wrote_some_ = true;
-    state_.ends_mid_line = entry_bytes[begin + written - 1] != '\n';
+    file_.set_ends_mid_line(entry_bytes[begin + written - 1] != '\n');
   }
   if (!ok) Dropped(why);
 }

@@ -10,16 +10,12 @@ void WriteLogFileHeader(File& file) {
   file.Write(kByteOrderMark, sizeof kByteOrderMark);
 }
 
-// Each entry brings its own CR LF in front: whatever the file ends in, the
-// next entry starts a line.
-void EndLastLine(File&, LogFileState&) {}
-
 // UTF-16LE is the units as they are in memory. After a failed write the
 // rest of the entry is still attempted, and the next entry's CR LF starts a
 // line of its own.
 void LogFileSink::Write(const char16_t* units, size_t count) {
   std::string why;
-  if (!file_.Write(units, count * sizeof(char16_t), nullptr, &why)) Dropped(why);
+  if (!file_.file().Write(units, count * sizeof(char16_t), nullptr, &why)) Dropped(why);
 }
 
 void LogFileSink::EndEntry() {}

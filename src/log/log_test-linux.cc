@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -268,9 +269,10 @@ TEST_F(LinuxLogTest, APipeWhoseReaderStopsReadingDropsEntriesInsteadOfWaiting) {
       << said;
 }
 
-// Where every user may create files and the sticky bit keeps each to their
-// own (/tmp), another user's link or FIFO at the log's path is not used.
-TEST_F(LinuxLogTest, InAFolderAllMayWriteToAnotherUsersLinkOrFifoIsRefused) {
+// Where another user may create files (/tmp), or owns the folder, no link
+// at the log's path is followed and only a regular file of the service's
+// own user is used: another user's file could be read or locked by them.
+TEST_F(LinuxLogTest, InAFolderAnotherUserOwnsOrMayWriteToOnlyOwnFilesAreUsed) {
   if (geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
   const passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
@@ -286,11 +288,13 @@ TEST_F(LinuxLogTest, InAFolderAllMayWriteToAnotherUsersLinkOrFifoIsRefused) {
   } cases[] = {
       {"another user's link, shared folder", 01777, false, Planted::kLink, true, false},
       {"another user's FIFO, shared folder", 01777, false, Planted::kFifo, true, false},
-      {"another user's regular file, shared folder", 01777, false, Planted::kFile, true, true},
-      {"own link, shared folder", 01777, false, Planted::kLink, false, true},
-      {"the folder owner's link", 01777, true, Planted::kLink, true, true},
-      {"another user's link, folder not sticky", 0777, false, Planted::kLink, true, true},
-      {"another user's link, sticky folder others cannot write", 01775, false, Planted::kLink, true, true},
+      {"another user's regular file, shared folder", 01777, false, Planted::kFile, true, false},
+      {"own regular file, shared folder", 01777, false, Planted::kFile, false, true},
+      {"own link, shared folder", 01777, false, Planted::kLink, false, false},
+      {"the folder owner's link", 01777, true, Planted::kLink, true, false},
+      {"another user's regular file in their folder", 0755, true, Planted::kFile, true, false},
+      {"another user's link, folder not sticky", 0777, false, Planted::kLink, true, false},
+      {"another user's link, sticky folder only its group may write to", 01775, false, Planted::kLink, true, true},
   };
   int index = 0;
   for (const auto& c : cases) {
@@ -327,12 +331,44 @@ TEST_F(LinuxLogTest, InAFolderAllMayWriteToAnotherUsersLinkOrFifoIsRefused) {
     if (c.opens) {
       EXPECT_EQ(said, "") << c.name;
     } else {
-      EXPECT_EQ(said.rfind("halvo: can't open log file '" + log + "': another user's ", 0), 0u) << c.name << ": " << said;
+      EXPECT_EQ(said.rfind("halvo: can't open log file '" + log + "': ", 0), 0u) << c.name << ": " << said;
+      EXPECT_NE(said.find(" in a folder that another user owns or may write to\n"), std::string::npos)
+          << c.name << ": " << said;
     }
     if (c.planted == Planted::kLink) {
       EXPECT_EQ(ReadBytes(target) != "secret\n", c.opens) << c.name;
     }
+    if (c.planted == Planted::kFile) {
+      EXPECT_EQ(ReadBytes(log) != "theirs\n", c.opens) << c.name;
+    }
   }
+}
+
+// A program being started holds a copy of the log's open file, and with it
+// its lock, until its exec: a close and reopen of the log at that moment
+// must not find the service's own lock in its way.
+TEST_F(LinuxLogTest, AReopenIsNotKeptOutByAProgramBeingStarted) {
+  OpenLog();
+  ASSERT_TRUE(IsLogOpen());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();  // holds every descriptor until it ends, as before an exec
+  if (child == 0) {
+    close(ready[1]);
+    char c;
+    (void)!read(ready[0], &c, 1);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  close(ready[0]);
+  StandardErrorToFile err(dir_.path() / "stderr");
+  EXPECT_TRUE(WriteAndCloseLog({u"closing"}));
+  EXPECT_TRUE(OpenLogAndWrite({u"opened again"}));
+  CloseLog();
+  close(ready[1]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(err.Restore(), "");
+  EXPECT_NE(Contents().find(" - opened again\n"), std::string::npos) << Contents();
 }
 
 // A full disk cuts an entry short: the next entry starts a line of its own,

@@ -3,10 +3,15 @@
 // control (SIGHUP is ignored) and waits for the service to end. SIGPIPE is
 // ignored: programs that tasks start must get the default back. SIGCHLD is
 // set to its default, whatever the service was started with.
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
 
 #include "base/sync.h"
 #include "service/service_host.h"
@@ -15,6 +20,8 @@
 
 namespace tovrin {
 namespace {
+
+std::atomic<bool> start_failed{false};
 
 struct ServiceRun {
   Event ended{Event::Mode::kManualReset, false};
@@ -26,6 +33,17 @@ void RunService(void* raw) {
 }
 
 }  // namespace
+
+void ReportServiceStartFailed(const char* what) {
+  const std::string line = std::string("halvo: the service cannot start: cannot ") + what + ": " + strerror(errno) + "\n";
+  start_failed = true;
+  ssize_t n;
+  do {
+    n = write(STDERR_FILENO, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+}
+
+int ServiceExitCode() { return start_failed ? 1 : 0; }
 
 bool RunServiceDispatcher() {
   // A log on a pipe whose reader has gone must not end the service: the
@@ -42,14 +60,21 @@ bool RunServiceDispatcher() {
   sigaddset(&signals, SIGHUP);
   // Blocked before any thread exists, so every thread inherits the mask and
   // the signals arrive only through the signalfd below.
-  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return false;
+  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) {
+    ReportServiceStartFailed("block its signals");
+    return false;
+  }
   const int signal_fd = signalfd(-1, &signals, SFD_CLOEXEC);
-  if (signal_fd < 0) return false;
+  if (signal_fd < 0) {
+    ReportServiceStartFailed("watch its signals");
+    return false;
+  }
 
   ServiceRun run;
   Thread service;
   uint32_t id;
   if (!run.ended.valid() || !service.Start(RunService, &run, &id)) {
+    ReportServiceStartFailed("start its thread");
     close(signal_fd);
     return false;
   }

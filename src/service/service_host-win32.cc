@@ -22,6 +22,12 @@ bool RunServiceDispatcher() {
   return StartServiceCtrlDispatcherW(table) != 0;
 }
 
+// The service control manager learns of a failed start from the stopped
+// state; the process ends with 0 whatever the dispatcher returned.
+void ReportServiceStartFailed(const char*) {}
+
+int ServiceExitCode() { return 0; }
+
 bool RegisterServiceControlHandler() {
   status_handle = RegisterServiceCtrlHandlerW(kServiceKeyName, ControlEntry);
   return status_handle != nullptr;

@@ -25,6 +25,16 @@ inline constexpr uint32_t kControlShutdown = 5;
 /// the service has stopped; false when the dispatcher could not start.
 bool RunServiceDispatcher();
 
+/// Says that the service could not start because it could not `what`, with
+/// the platform's reason, where the platform has a channel for it (Linux:
+/// standard error), and makes ServiceExitCode say the start failed.
+void ReportServiceStartFailed(const char* what);
+
+/// The exit code of the "srv" verb once RunServiceDispatcher returned:
+/// Windows 0, whatever happened; Linux 0, or 1 when the service could not
+/// start, so that a service manager that restarts a failed service acts.
+int ServiceExitCode();
+
 /// Registers ServiceControlHandler for the service; false on failure.
 bool RegisterServiceControlHandler();
 

@@ -106,10 +106,10 @@ void StartRunHistory() {
 
 // The jobs with catchup last that had a time while the service was not
 // running, from the history as the last run left it: read before this run
-// writes to it.
-std::vector<MissedRun> RunsMissedWhileStopped() {
+// writes to it. A stop ends the read: nothing is caught up then.
+std::vector<MissedRun> RunsMissedWhileStopped(Waitable* stop) {
   if (!RunsPath) return {};
-  const std::map<JobKey, FileTime> latest = LatestDueByJob(*RunsPath);
+  const std::map<JobKey, FileTime> latest = LatestDueByJob(*RunsPath, stop);
   if (latest.empty()) return {};
   return MissedWhileStopped(TheConfiguration, CurrentUtc(), [&latest](const JobKey& key) {
     const auto found = latest.find(key);
@@ -166,7 +166,9 @@ void ServiceControlHandler(uint32_t control) {
 void ServiceMain() {
   current_state.store(kServiceStartPending);
   ServiceObjects objects;
-  if (!RegisterServiceControlHandler() || !objects.Create() || !OpenPool(objects.stop.get())) {
+  const bool registered = RegisterServiceControlHandler();
+  if (!registered || !objects.Create() || !OpenPool(objects.stop.get())) {
+    ReportServiceStartFailed(registered ? "create its events and timer" : "register its control handler");
     Report(kServiceStopped);
     objects.Close();
     return;
@@ -183,7 +185,7 @@ void ServiceMain() {
   }
   LogPasswordWarning();
   SetCommandTable(CommandTable());
-  const std::vector<MissedRun> missed = RunsMissedWhileStopped();
+  const std::vector<MissedRun> missed = RunsMissedWhileStopped(objects.stop.get());
   StartRunHistory();
   StartIdleWorkers();
   LogWriter({u"Started."});

@@ -60,8 +60,8 @@ import json, sys
 data = open(sys.argv[1], "rb").read()
 assert data.endswith(b"\n") and b"\r" not in data
 for line in data.decode("utf-8").splitlines(): json.loads(line)' "$runs"
-check "run 1: the job's runs: job 1, ended, errorlevel 0, result 3" test \
-  "$(count_records 'r["task"] == "tick" and r["job"] == 1 and r["outcome"] == "ended" and r["errorlevel"] == 0 and r["result"] == 3')" -ge 3
+check "run 1: the job's runs: job 1, failed with exit 3 at its program, errorlevel 0, result 3" test \
+  "$(count_records 'r["task"] == "tick" and r["job"] == 1 and r["outcome"] == "failed" and r["exit"] == 3 and r["failure"]["command"] == "runappandwaitforclose" and r["errorlevel"] == 0 and r["result"] == 3')" -ge 3
 check "run 1: the job's due moments are 2 s apart, each run started at or after it" /usr/bin/python3 -c '
 import json, sys
 from datetime import datetime
@@ -70,7 +70,7 @@ ticks = [r for r in map(json.loads, open(sys.argv[1])) if r["task"] == "tick"]
 for a, b in zip(ticks, ticks[1:]): assert (t(b["due"]) - t(a["due"])).total_seconds() == 2, (a, b)
 for r in ticks: assert t(r["due"]) <= t(r["start"]) <= t(r["end"]), r' "$runs"
 check "run 1: the on-start task recorded as such" test \
-  "$(count_records 'r["kind"] == "on start" and r["task"] == "boot" and r["outcome"] == "ended"')" = 1
+  "$(count_records 'r["kind"] == "on start" and r["task"] == "boot" and r["outcome"] == "succeeded" and r["exit"] == 0')" = 1
 # Windows terminates the worker still sleeping after 5 s: the stop records its run.
 check "run 1: the long run is recorded terminated, as job 2, with no status" test \
   "$(count_records 'r["task"] == "long" and r["job"] == 2 and r["outcome"] == "terminated" and r["errorlevel"] is None')" = 1
@@ -80,9 +80,9 @@ halvo status '-cC:\tovrin\first.conf' 2>&1 | tr -d '\r' >"$scratch/status"
 cat "$scratch/status"
 check "status: the on-start row, then a row per job" bash -c "
   awk 'NR == 3 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
-  awk 'NR == 4 { exit !(\$1 == 1 && \$2 == \"tick\") }' '$scratch/status' &&
+  awk 'NR == 4 { exit !(\$1 == \"!1\" && \$2 == \"tick\") }' '$scratch/status' &&
   awk 'NR == 5 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
-check "status: the job's last run ended 0/3, its next run listed" grep -qE '^1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +ended +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
+check "status: the job's last run failed (3), marked, 0/3, its next run listed" grep -qE '^!1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +failed \(3\) +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
 check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +start ' "$scratch/status"
 check "status: says where it looked" grep -qxF "history C:\\tovrin\\halvo.runs.jsonl: $(wc -l <"$runs") records" "$scratch/status"
 halvo history '-rC:\tovrin\halvo.runs.jsonl' --task=tick --json 2>/dev/null | tr -d '\r' >"$scratch/history.json"
@@ -102,12 +102,12 @@ check "run 2: the 32 cut-off runs recorded" test "$(count_records 'r["task"] == 
 check "run 2: the log says it could not execute the task" bash -c \
   "tail -c +3 '$dir/halvo.log' | iconv -f UTF-16LE -t UTF-8 | grep -qF \"can't execute task 'late'\""
 halvo status '-cC:\tovrin\second.conf' 2>&1 | tr -d '\r' >"$scratch/status2"
-check "status: the late job's last run is 'not started'" grep -qE '^33 +late +[0-9-]+ [0-9:]+ +[0-9.]+s +not started +none' "$scratch/status2"
+check "status: the late job's last run is 'not started'" grep -qE '^!33 +late +[0-9-]+ [0-9:]+ +[0-9.]+s +not started +none' "$scratch/status2"
 
 # --- Bad input: damaged lines are skipped and counted.
 printf 'not a record\n{"kind":"job","job":1,"task":"ti' >>"$runs"
 halvo status '-cC:\tovrin\first.conf' 2>&1 | tr -d '\r' >"$scratch/status3"
 check "damaged: status reads the good lines and counts two skipped" \
   grep -qE '^history C:\\tovrin\\halvo\.runs\.jsonl: [0-9]+ records, 2 lines skipped$' "$scratch/status3"
-check "damaged: the job's last run is still shown" grep -qE '^1 +tick .* ended +0/3 ' "$scratch/status3"
+check "damaged: the job's last run is still shown" grep -qE '^!1 +tick .* failed \(3\) +0/3 ' "$scratch/status3"
 finish

@@ -46,6 +46,29 @@ check "a second service on the same log: kept out" \
   grep -qxF "halvo: can't open log file '$log': locked by another writer" "$scratch/stderr2"
 check "the first service: stopped" wait_for_end "$pid" 8
 
+# --- Tasks that close and reopen the log while others start programs: a
+# program being started holds the old log's open file until its exec, which
+# must never keep the reopen out.
+conf=$scratch/reopen.conf
+{
+  printf 'task reopen {\n  logstart off\n  closelogfile\n  openlogfile\n}\n'
+  printf 'task spawn {\n  logstart off\n'
+  for ((i = 0; i < 20; i++)); do printf '  runappandwaitforclose /bin/true\n'; done
+  printf '}\n'
+  for ((i = 0; i < 20; i++)); do printf 'job {\n  task reopen\n  starttime %s\n  period 1\n}\n' "$(time_ahead 1)"; done
+  for ((i = 0; i < 4; i++)); do printf 'job {\n  task spawn\n  starttime %s\n  period 1\n}\n' "$(time_ahead 1)"; done
+} >"$conf"
+log=$scratch/reopen.log
+"$halvo" srv "-c$conf" "-l$log" >"$scratch/stdout" 2>"$scratch/stderr" &
+pid=$!
+cleanup_hooks+=("kill -KILL $pid 2>/dev/null")
+sleep 6
+kill -TERM "$pid"
+check "reopening while programs start: stopped" wait_for_end "$pid" 15
+check "reopening while programs start: the log was never kept out" bash -c "! grep -q 'locked by another writer' '$scratch/stderr'"
+check "reopening while programs start: the stop lines are in the log" test "$(tail -n 1 "$log" | sed 's/.* - //')" = "Stopped."
+check "reopening while programs start: the log was reopened" grep -q "Log file opened" "$log"
+
 # --- A FIFO whose reader stops reading. The on-start task writes far more
 # than a pipe holds; the reader (this shell, which holds the FIFO open)
 # reads nothing until the service has ended.

@@ -118,4 +118,14 @@ if [ ! -d /run/systemd/system ]; then
   check "remove without systemd: failure message" grep -qx "halvo not uninstalled" "$scratch/err"
 fi
 
+# --- No descriptors left for the service's own objects: it says why on
+# standard error and exits non-zero, so that Restart=on-failure acts.
+conf=$scratch/far.conf
+printf 'task far {\n  writetolog far\n}\njob {\n  task far\n  starttime %s\n}\n' "$(time_ahead 3600)" >"$conf"
+(ulimit -n 13 && exec timeout 10 "$halvo" srv "-c$conf" "-l$scratch/far.log") >/dev/null 2>"$scratch/far.err"
+status=$?
+check "no descriptors: exit code 1" test "$status" = 1
+check "no descriptors: standard error says why" \
+  grep -qxF "halvo: the service cannot start: cannot create its events and timer: Too many open files" "$scratch/far.err"
+
 finish

@@ -27,6 +27,12 @@ std::string Identity() {
   return text;
 }
 
+std::string Input() {
+  char target[4096];
+  const ssize_t n = readlink("/proc/self/fd/0", target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : "none";
+}
+
 std::string Process() {
   std::string text = "descriptors=";
   // Read before the report file is opened, which would be one more.

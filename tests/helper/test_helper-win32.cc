@@ -22,6 +22,8 @@ void Pause(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
 std::string Identity() { return ""; }
 
+std::string Input() { return ""; }
+
 std::string Process() { return ""; }
 
 void RaiseSignal(int) { ExitProcess(200); }

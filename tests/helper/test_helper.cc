@@ -5,6 +5,7 @@
 //   args PATH    write the arguments it was given, one a line
 //   identity PATH  write the account it runs under
 //   process PATH   write what it got of its parent's process
+//   input PATH     write what its standard input is
 //   sleep MS     wait (the windowed variant runs its message loop meanwhile)
 //   signal N     end by signal N
 //   exit N       the exit code once all pairs are done (default 0)
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
       Write(value, tovrin::helper::Identity());
     } else if (verb == "process") {
       Write(value, tovrin::helper::Process());
+    } else if (verb == "input") {
+      Write(value, tovrin::helper::Input());
     } else if (verb == "sleep") {
       tovrin::helper::Pause(std::atoi(value));
     } else if (verb == "signal") {

@@ -20,6 +20,10 @@ std::string Identity();
 /// set, and its blocked and ignored signals as the kernel lists them).
 std::string Process();
 
+/// Returns what the helper's standard input is (Linux: the target of
+/// /proc/self/fd/0), for the tests of what a program reads.
+std::string Input();
+
 /// Ends the helper by signal `number` where the platform has signals.
 void RaiseSignal(int number);
 

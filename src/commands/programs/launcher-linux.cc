@@ -132,6 +132,7 @@ struct UserStart {
   std::vector<gid_t> groups;
   std::vector<std::string> candidates;  // the program's paths to try, in order
   std::vector<std::string> environment;
+  int null_input = -1;  // /dev/null, to stand in for the service's terminal
 };
 
 bool LookUpUser(const std::string& name, UserStart* start, AccountNames* names) {
@@ -183,6 +184,9 @@ void CloseOnExecFromThree() {
 [[noreturn]] void BecomeUserAndExec(const UserStart& start, PamLogon& logon, char* const* argv, char* const* envp,
                                     const LaunchStreams& streams, int report) {
   setsid();
+  // What root types into the service's terminal is not another user's to
+  // read; dup2 leaves the copy open across the exec.
+  if (start.null_input >= 0) dup2(start.null_input, STDIN_FILENO);
   // The request's streams first, while nothing else has moved; a stream the
   // service could not lend fails the start.
   const intptr_t given[3] = {streams.input, streams.output, streams.error};
@@ -264,6 +268,15 @@ pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account, const Laun
   start.candidates = ProgramSearchPaths(arguments.strings[0], getenv("PATH"));
   Arguments environment(AccountEnvironment(ServiceEnvironment(), names));
 
+  // Under systemd standard input is /dev/null already; in a terminal, the
+  // program gets that instead.
+  if (isatty(STDIN_FILENO)) start.null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  struct NullInput {
+    int fd;
+    ~NullInput() {
+      if (fd >= 0) close(fd);
+    }
+  } null_input{start.null_input};
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 0;
   const pid_t pid = fork();

@@ -283,6 +283,28 @@ TEST_F(LinuxLauncherTest, AProgramGetsNothingOfTheServiceButWhatIsDocumented) {
   close(inherited);
 }
 
+// Run in a terminal, the service must not let a program of another user
+// read what is typed there (nor write to it through its input).
+TEST_F(AccountTest, AProgramOfAnotherUserGetsNoTerminalAsItsInput) {
+  Allow("pam_permit.so");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  const int saved_input = dup(STDIN_FILENO);
+  ASSERT_GE(saved_input, 0);
+  ASSERT_EQ(dup2(terminal, STDIN_FILENO), STDIN_FILENO);
+  const TaskContext context = Run(u"input " + Quoted(Path("input")), WaitClose, false, u"nobody", u"pw");
+  dup2(saved_input, STDIN_FILENO);
+  close(saved_input);
+  close(terminal);
+  close(master);
+  EXPECT_EQ(context.errorlevel, 0u);
+  EXPECT_EQ(ReadBytes(dir_.path() / "input"), "/dev/null");
+}
+
 TEST_F(AccountTest, CredentialsAreEstablishedForTheUserBeforeTheSwitchAndDeletedAfter) {
   const std::string record = (dir_.path() / "record").string();
   Allow(TestModule("record=" + record));

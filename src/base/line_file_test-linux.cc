@@ -1,6 +1,6 @@
-// What another local user can put where the history belongs: the service
-// neither blocks on it nor follows it.
-#include "history/history_file.h"
+// What another local user can put where the history or the log belongs:
+// the service neither blocks on it nor follows it.
+#include "base/line_file.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -17,15 +17,15 @@ namespace {
 
 using testing::TempDir;
 
-TEST(HistoryFileLinux, AFifoNobodyReadsIsRefusedAtOnce) {
+TEST(LineFileLinux, AFifoNobodyReadsIsRefusedAtOnce) {
   TempDir dir;
   const std::string fifo = (dir.path() / "runs.jsonl").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  HistoryFile file;
-  EXPECT_FALSE(file.Open(Utf8ToUtf16(fifo)));  // no wait for a reader
+  LineFile file;
+  EXPECT_EQ(file.Open(Utf8ToUtf16(fifo), false), LineFile::Opened::kFailed);  // no wait for a reader
 }
 
-TEST(HistoryFileLinux, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
+TEST(LineFileLinux, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the link to another user";
   TempDir dir;
   const std::filesystem::path shared = dir.path() / "shared";
@@ -38,8 +38,8 @@ TEST(HistoryFileLinux, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);  // nobody
 
-  HistoryFile file;
-  EXPECT_FALSE(file.Open(Utf8ToUtf16(link)));
+  LineFile file;
+  EXPECT_EQ(file.Open(Utf8ToUtf16(link), false), LineFile::Opened::kFailed);
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 7);  // untouched
