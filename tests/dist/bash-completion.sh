@@ -41,10 +41,10 @@ expect() {
 
 d="$scratch/confs"
 check "halvo ch<TAB> gives check" expect "halvo ch" "check"
-check "halvo <TAB> gives every verb" expect "halvo " "srv|install|uninstall|remove|start|stop|restart|hup|check|import"
+check "halvo <TAB> gives every verb" expect "halvo " "srv|install|uninstall|remove|start|stop|restart|hup|check|import|status|history|help"
 check "halvo re<TAB> gives remove and restart" expect "halvo re" "remove|restart"
-check "halvo srv -<TAB> gives the path options" expect "halvo srv -" "-c|--conf-file=|-l|--log-file="
-check "the verb in any case: halvo INSTALL --<TAB>" expect "halvo INSTALL --" "--conf-file=|--log-file="
+check "halvo srv -<TAB> gives the path options" expect "halvo srv -" "-c|--conf-file=|-l|--log-file=|-r|--runs-file="
+check "the verb in any case: halvo INSTALL --<TAB>" expect "halvo INSTALL --" "--conf-file=|--log-file=|--runs-file="
 check "halvo check -<TAB> gives the options of check" \
   expect "halvo check -" "-c|--conf-file=|--steps|--next=|--from=|--wake=|--format=gnu|--format=log|--strict"
 check "halvo check --format=<TAB> gives gnu and log" expect "halvo check --format = " "gnu|log"
@@ -57,6 +57,11 @@ check "halvo import -<TAB> gives --system" expect "halvo import -" "--system"
 check "a crontab's file name after import" expect "halvo import --system $d/o" "$d/other.conf"
 check "halvo stop -<TAB> offers nothing: stop takes no option" expect "halvo stop -" ""
 check "halvo srv -c$d/halvo.conf --<TAB> still offers the options" \
-  expect "halvo srv -c$d/halvo.conf --" "--conf-file=|--log-file="
+  expect "halvo srv -c$d/halvo.conf --" "--conf-file=|--log-file=|--runs-file="
+check "halvo status -<TAB> gives the options of status" expect "halvo status -" "-c|--conf-file=|-r|--runs-file=|--failed|--json"
+check "halvo history -<TAB> gives the options of history" \
+  expect "halvo history -" "-r|--runs-file=|--task=|--last=|--failed|--json"
+check "a file name behind -r" expect "halvo history -r$d/halvo.c" "-r$d/halvo.conf"
+check "a file name behind --runs-file=" expect "halvo install --runs-file = $d/o" "$d/other.conf"
 
 finish

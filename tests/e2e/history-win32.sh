@@ -110,4 +110,50 @@ halvo status '-cC:\tovrin\first.conf' 2>&1 | tr -d '\r' >"$scratch/status3"
 check "damaged: status reads the good lines and counts two skipped" \
   grep -qE '^history C:\\tovrin\\halvo\.runs\.jsonl: [0-9]+ records, 2 lines skipped$' "$scratch/status3"
 check "damaged: the job's last run is still shown" grep -qE '^!1 +tick .* failed \(3\) +0/3 ' "$scratch/status3"
+# --- Verdicts: five jobs, one run each, and status --failed for a script.
+: >"$runs"
+{
+  cat <<CONF
+task exits3 {
+  runappandwaitforclose C:\\tovrin\\helper.exe exit 3
+  if result != 0
+    writetolog failed with %r
+  endif
+}
+task missing {
+  runappandwaitforclose C:\\tovrin\\no-such-program.exe
+}
+task handled {
+  runappandwaitforclose C:\\tovrin\\helper.exe exit 3
+  if result != 0
+    exit 0
+  endif
+}
+task seven {
+  runappandwaitforclose C:\\tovrin\\helper.exe exit 0
+  exit 7
+}
+task works {
+  runappandwaitforclose C:\\tovrin\\helper.exe exit 0
+}
+CONF
+  for task in exits3 missing handled seven works; do
+    printf 'job {\n  task %s\n  starttime %s\n}\n' "$task" "$(time_ahead 12)"
+  done
+} | write_conf "$dir/verdicts.conf"
+halvo install '-cC:\tovrin\verdicts.conf' '-lC:\tovrin\halvo.log' >/dev/null 2>&1
+halvo start >/dev/null 2>&1
+check "verdicts: five runs recorded" wait_for_records 'True' 5 40
+halvo stop >/dev/null 2>&1
+check "verdicts: the service stops" wait_stopped
+halvo uninstall >/dev/null 2>&1
+for expected in 'exits3 failed 3 2' 'missing failed 1 8' 'handled succeeded 0 11' 'seven failed 7 0' 'works succeeded 0 0'; do
+  read -r task outcome code line <<<"$expected"
+  check "verdicts: $task $outcome, exit $code" test "$(count_records "r['task'] == '$task' and r['outcome'] == '$outcome' and r['exit'] == $code and r.get('failure', {}).get('line', 0) == $line")" = 1
+done
+halvo status '-cC:\tovrin\verdicts.conf' --failed 2>&1 | tr -d '\r' >"$scratch/failed"
+check "status --failed: exit 1 when a job's last run failed" test "${PIPESTATUS[0]}" = 1
+cat "$scratch/failed"
+check "status --failed: the three failed jobs, each marked" test "$(grep -cE '^!(1|2|4) ' "$scratch/failed")" = 3 -a \
+  "$(grep -cE '^!?(3|5) ' "$scratch/failed")" = 0
 finish
