@@ -39,7 +39,7 @@ task branch {
 }
 job {
   task branch
-  starttime $(time_ahead 1)
+  starttime $(time_ahead 3)
   period 3600
 }
 CONF
@@ -63,7 +63,7 @@ task inherited {
 }
 job {
   task inherited
-  starttime $(time_ahead 1)
+  starttime $(time_ahead 3)
   period 3600
 }
 CONF
@@ -83,7 +83,7 @@ task wait {
 }
 job {
   task wait
-  starttime $(time_ahead 1)
+  starttime $(time_ahead 3)
   period 3600
 }
 CONF
