@@ -67,6 +67,7 @@ enum class CatchUp : uint8_t {
 // A job as read. Nothing changes it once the file has been read: what the
 // selection moves (deferrals, passed occurrences) it keeps apart.
 struct Job {
+  char16_t* name = nullptr;  // owned, lower case: the name of `job NAME {`; null when it has none
   FileTime start = 0;    // UTC; 0 when none
   FileTime period = 0;   // 100 ns units; 0 when none
   CronSpec cron;         // meaningful while HasCron is set

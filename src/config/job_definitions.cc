@@ -6,7 +6,11 @@
 
 namespace tovrin {
 
-void StartJob(ReaderState& state) { state.open_job = Job{}; }
+void StartJob(ReaderState& state) {
+  // A job left open before (a block the reader gave up on) gives its name back.
+  ConfigFree(state.open_job.name);
+  state.open_job = Job{};
+}
 
 void DecodeCronTime(ReaderState& state) {
   Job& job = state.open_job;
@@ -38,23 +42,30 @@ void DecodeCatchUp(ReaderState& state) {
 }
 
 void CloseJob(ReaderState& state) {
-  const Job& job = state.open_job;
+  Job& job = state.open_job;
+  // The job's name goes into the table with it, or back.
+  char16_t* name = job.name;
+  job.name = nullptr;
   if (job.task == -1) {
+    ConfigFree(name);
     ReportNotPresent(u"task", u"job");
     return;
   }
   if (job.start == 0 && job.period == 0 && (job.flags & HasCron) == 0) {
+    ConfigFree(name);
     ReportNotPresent(u"time", u"job");
     return;
   }
   Configuration& config = TheConfiguration;
   auto* table = static_cast<Job*>(GrowTable(config.JobTable, config.JobCount, &state.job_capacity, sizeof(Job)));
   if (table == nullptr) {
+    ConfigFree(name);
     ReportNoMemory(u"job");
     return;
   }
   config.JobTable = table;
-  table[config.JobCount++] = job;
+  table[config.JobCount] = job;
+  table[config.JobCount++].name = name;
 }
 
 }  // namespace tovrin

@@ -105,5 +105,27 @@ TEST_F(JobTest, CatchUpPolicy) {
   EXPECT_EQ(JobAt(0).catchup, CatchUp::kLast) << "a refused value leaves the job as it was";
 }
 
+// A job's own name is kept, in lower case and as long as a block name may
+// be; a job without one has none, and a job the reader drops gives its name
+// back (the sanitizer build finds a name left behind).
+TEST_F(JobTest, AJobKeepsItsName) {
+  const Text long_name(60, u'n');
+  Read(u"job Nightly-Backup {\ntask a\nperiod 60\n}\n"
+       u"job {\ntask a\nperiod 60\n}\n"
+       u"job " + long_name + u" {\ntask b\nperiod 60\n}\n"
+       u"job inline {\ntask {\nexit\n}\nperiod 60\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 4u);
+  EXPECT_EQ(Text(JobAt(0).name), u"nightly-backup");
+  EXPECT_EQ(JobAt(1).name, nullptr);
+  EXPECT_EQ(Text(JobAt(2).name), Text(47, u'n'));
+  EXPECT_EQ(Text(JobAt(3).name), u"inline");
+  FreeConfiguration();
+
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) + u"job notime {\ntask a\n}\njob open {\ntask a\nperiod 5\n"),
+            (std::vector<Text>{u"  don't present 'time' for job in line 9... job skipped.",
+                               u"  no '}' for job in line 13... job skipped."}));
+  EXPECT_EQ(TheConfiguration.JobCount, 0u);
+}
+
 }  // namespace
 }  // namespace tovrin

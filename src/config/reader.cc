@@ -152,6 +152,9 @@ void DropOpenBlocks(ReaderState& state, ReaderNotes* notes) {
     if (state.Context() == CtxTask) {
       // The task being compiled; a block passed over has none to drop.
       ResetOpenTask(state);
+    } else {
+      ConfigFree(state.open_job.name);
+      state.open_job.name = nullptr;
     }
     state.skip_block = false;
     ReportNoClosingBrace(kind);
@@ -167,6 +170,7 @@ void FreeConfiguration() {
   ConfigFree(config.TaskTable);
   config.TaskTable = nullptr;
   config.TaskCount = 0;
+  for (uint32_t i = 0; i < config.JobCount; ++i) ConfigFree(config.JobTable[i].name);
   ConfigFree(config.JobTable);
   config.JobTable = nullptr;
   config.JobCount = 0;

@@ -81,6 +81,8 @@ void OpenBlockForm(int keyword, ReaderState& state) {
     }
   } else {
     StartJob(state);
+    // A job's own name, kept as block names are.
+    if (length != 0) state.open_job.name = NewOwnedText(state.block_name, state.BlockName().size());
   }
   PushContext(row.parameter, state);
 }

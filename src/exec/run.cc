@@ -38,6 +38,7 @@ void FinishRun(Run& run, RunEnding ending) {
   record.kind = run.origin.kind;
   if (run.origin.kind == RunKind::kJob) {
     record.job = run.origin.job;
+    if (run.origin.name != nullptr) record.name = Utf16ToUtf8(run.origin.name);
     record.schedule = RunHistorySchedule(run.origin.job - 1);
   }
   record.task = Utf16ToUtf8(run.task.name != nullptr ? run.task.name : u"");

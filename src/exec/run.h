@@ -20,14 +20,18 @@ namespace tovrin {
 struct RunOrigin {
   RunKind kind = RunKind::kOnStart;
   JobNumber job = 0;
-  FileTime due = 0;  // UTC
+  FileTime due = 0;                  // UTC
+  const char16_t* name = nullptr;    // the job's name, from the configuration; null when none
 };
 
-/// The origin of a run of job `job` (numbered from 1) due at `due`.
-inline RunOrigin JobRunOrigin(JobNumber job, FileTime due) { return {RunKind::kJob, job, due}; }
+/// The origin of a run of job `job` (numbered from 1, named `name` or null)
+/// due at `due`.
+inline RunOrigin JobRunOrigin(JobNumber job, FileTime due, const char16_t* name = nullptr) {
+  return {RunKind::kJob, job, due, name};
+}
 
 /// The origin of the on-start task's run at the service's start `at`.
-inline RunOrigin OnStartRunOrigin(FileTime at) { return {RunKind::kOnStart, 0, at}; }
+inline RunOrigin OnStartRunOrigin(FileTime at) { return {RunKind::kOnStart, 0, at, nullptr}; }
 
 /// How a run came to its end.
 enum class RunEnding : uint8_t {

@@ -242,7 +242,7 @@ TEST_F(CheckVerbTest, HelpPrintsEveryVerbOnStandardOutput) {
              "  halvo check [-cPATH | --conf-file=PATH] [--steps] [--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] "
              "[--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu] [--strict]\n",
              "  halvo status [-cPATH | --conf-file=PATH] [-rPATH | --runs-file=PATH] [--failed] [--json]\n",
-             "  halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--failed] [--json]\n",
+             "  halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--job=NAME] [--last=N] [--failed] [--json]\n",
              "  halvo help | --help\n"}) {
       EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
     }

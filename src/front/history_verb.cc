@@ -12,14 +12,16 @@ namespace tovrin {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--failed] [--json]\n";
+    "usage: halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--job=NAME] [--last=N] [--failed] [--json]\n";
 
 constexpr uint32_t kDefaultLast = 20;
 
 std::vector<std::string> Cells(const RunRecord& record) {
   const bool ran = record.outcome != RunOutcome::kNotStarted;
   return {LocalTimeText(record.due, true),
-          JobCell(&record, record.on_start() ? "onstart" : std::to_string(record.job)),
+          JobCell(&record, record.on_start()       ? "onstart"
+                           : record.name.empty() ? std::to_string(record.job)
+                                                 : record.name),
           record.task,
           DurationText(record.start - record.due),
           ran ? DurationText(record.end - record.start) : "",
@@ -33,7 +35,7 @@ std::vector<std::string> Cells(const RunRecord& record) {
 int RunHistoryVerb(const std::vector<Text>& arguments) {
   RunVerbOptions options;
   Text bad;
-  if (!ParseRunVerbOptions(arguments, kAcceptsTask | kAcceptsLast | kAcceptsFailed, &options, &bad)) {
+  if (!ParseRunVerbOptions(arguments, kAcceptsTask | kAcceptsJob | kAcceptsLast | kAcceptsFailed, &options, &bad)) {
     WriteStandardError("halvo history: bad option '" + Utf16ToUtf8(bad) + "'\n");
     WriteStandardError(kUsage);
     return kRunVerbBadOption;
@@ -51,8 +53,10 @@ int RunHistoryVerb(const std::vector<Text>& arguments) {
   }
   std::vector<const RunRecord*> chosen;
   const std::string task = options.task ? Utf16ToUtf8(*options.task) : std::string();
+  const std::string job = options.job ? Utf16ToUtf8(*options.job) : std::string();
   for (const RunRecord& record : history.records) {
     if (options.task && record.task != task) continue;
+    if (options.job && record.name != job) continue;
     if (options.failed && !OutcomeIsFailure(record.outcome)) continue;
     chosen.push_back(&record);
   }

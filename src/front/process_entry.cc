@@ -29,7 +29,7 @@ constexpr std::string_view kSynopsis =
     "  halvo check [-cPATH | --conf-file=PATH] [--steps] [--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] "
     "[--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu] [--strict]\n"
     "  halvo status [-cPATH | --conf-file=PATH] [-rPATH | --runs-file=PATH] [--failed] [--json]\n"
-    "  halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--last=N] [--failed] [--json]\n"
+    "  halvo history [-rPATH | --runs-file=PATH] [--task=NAME] [--job=NAME] [--last=N] [--failed] [--json]\n"
     "  halvo help | --help\n"
     "\n"
     "A path follows its option without a blank: -c\"C:\\My Files\\halvo.conf\", -c/etc/halvo.conf.\n"

@@ -42,8 +42,8 @@ std::string OutcomeCell(const RunRecord& record) {
   return cell;
 }
 
-std::string JobCell(const RunRecord* record, const std::string& number) {
-  return record != nullptr && OutcomeIsFailure(record->outcome) ? "!" + number : number;
+std::string JobCell(const RunRecord* record, const std::string& job) {
+  return record != nullptr && OutcomeIsFailure(record->outcome) ? "!" + job : job;
 }
 
 bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, RunVerbOptions* options,
@@ -66,6 +66,11 @@ bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, 
       // Task names are kept in lower case, as the reader stores them.
       LowerCase(name.data(), name.size());
       ok = !name.empty() && SetOnce(&options->task, name);
+    } else if ((accepted & kAcceptsJob) != 0 && StartsWith(arg, u"--job=")) {
+      Text name(arg.substr(6));
+      // Job names are kept in lower case, as the reader stores them.
+      LowerCase(name.data(), name.size());
+      ok = !name.empty() && SetOnce(&options->job, name);
     } else if ((accepted & kAcceptsLast) != 0 && StartsWith(arg, u"--last=")) {
       uint32_t count = 0;
       ok = !options->last && ParseCount(arg.substr(7), &count);

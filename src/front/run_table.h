@@ -19,20 +19,22 @@ struct RunVerbOptions {
   std::optional<Text> conf_path;   // -cPATH / --conf-file=PATH
   std::optional<Text> runs_path;   // -rPATH / --runs-file=PATH
   std::optional<Text> task;        // --task=NAME, lower case
+  std::optional<Text> job;         // --job=NAME, lower case
   std::optional<uint32_t> last;    // --last=N
   bool json = false;               // --json
   bool failed = false;             // --failed
 };
 
-inline constexpr unsigned kAcceptsConf = 1, kAcceptsTask = 2, kAcceptsLast = 4, kAcceptsFailed = 8;
+inline constexpr unsigned kAcceptsConf = 1, kAcceptsTask = 2, kAcceptsLast = 4, kAcceptsFailed = 8, kAcceptsJob = 16;
 
 /// The OUTCOME cell of a run: its outcome's word, with the exit status of a
 /// run that failed ("failed (3)").
 std::string OutcomeCell(const RunRecord& record);
 
-/// The JOB cell of a run of job `number` (0: the on-start task): "!" before
-/// it when the run did not succeed, so that a grep for "^!" finds it.
-std::string JobCell(const RunRecord* record, const std::string& number);
+/// The JOB cell of a run of the job known as `job` (its name, else its
+/// number, or "onstart"): "!" before it when the run did not succeed, so
+/// that a grep for "^!" finds it.
+std::string JobCell(const RunRecord* record, const std::string& job);
 
 /// Fills `options` from `arguments`; -r and --json are always accepted, the
 /// rest as `accepted` says. False when one is unknown, bad or given twice

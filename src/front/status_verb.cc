@@ -150,6 +150,7 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
       if (!listed(last)) continue;
       any_failed = any_failed || options.failed;
       row["job"] = i + 1;
+      if (config.JobTable[i].name != nullptr) row["name"] = Utf16ToUtf8(config.JobTable[i].name);
       row["task"] = key.task;
       row["schedule"] = key.schedule;
       row["last"] = RecordJson(last);
@@ -179,7 +180,9 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
       const RunRecord* last = found != latest.end() ? found->second : nullptr;
       if (!listed(last)) continue;
       any_failed = any_failed || options.failed;
-      std::vector<std::string> row = {JobCell(last, std::to_string(i + 1)), key.task};
+      const char16_t* name = config.JobTable[i].name;
+      std::vector<std::string> row = {JobCell(last, name != nullptr ? Utf16ToUtf8(name) : std::to_string(i + 1)),
+                                      key.task};
       for (std::string& cell : LastCells(last)) row.push_back(std::move(cell));
       row.push_back(next[i] != 0 ? LocalTimeText(next[i]) : "none");
       row.push_back(std::move(key.schedule));

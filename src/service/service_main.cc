@@ -84,7 +84,9 @@ struct ServiceObjects {
 };
 
 // A job's run, as the history and every verb number it: from 1.
-RunOrigin JobOrigin(uint32_t index, FileTime due) { return JobRunOrigin(index + 1, due); }
+RunOrigin JobOrigin(uint32_t index, FileTime due) {
+  return JobRunOrigin(index + 1, due, TheConfiguration.JobTable[index].name);
+}
 
 void DispatchDueJobs(const DueList& due) {
   for (uint32_t i = 0; i < due.count; ++i) {

@@ -52,8 +52,8 @@ import json, sys
 data = open(sys.argv[1], "rb").read()
 assert data.endswith(b"\n") and b"\r" not in data
 for line in data.decode("utf-8").splitlines(): json.loads(line)' "$runs"
-check "run 1: the job's runs: job 1, failed with exit 3 at its program, errorlevel 0, result 3" test \
-  "$(count_records 'r["task"] == "tick" and r["job"] == 1 and r["outcome"] == "failed" and r["exit"] == 3 and r["failure"]["command"] == "runappandwaitforclose" and r["errorlevel"] == 0 and r["result"] == 3 and r["schedule"].startswith("start ") and " period 2 " in r["schedule"]')" -ge 3
+check "run 1: the job's runs: job 1 named tick, failed with exit 3 at its program, errorlevel 0, result 3" test \
+  "$(count_records 'r["task"] == "tick" and r["job"] == 1 and r["name"] == "tick" and r["outcome"] == "failed" and r["exit"] == 3 and r["failure"]["command"] == "runappandwaitforclose" and r["errorlevel"] == 0 and r["result"] == 3 and r["schedule"].startswith("start ") and " period 2 " in r["schedule"]')" -ge 3
 check "run 1: the job's due moments are 2 s apart, each run started at or after it" /usr/bin/python3 -c '
 import json, sys
 from datetime import datetime
@@ -72,11 +72,11 @@ status_code=$?
 cat "$scratch/status"
 check "status: exit code 0" test "$status_code" = 0
 check "status: the first line says what the service manager knows" grep -qE "^service halvoScheduler: (not installed|stopped|starting|running|stopping|not known)$" <(head -n 1 "$scratch/status")
-check "status: a row per job after the on-start row" bash -c "
+check "status: a row per job after the on-start row, a named job by its name" bash -c "
   awk 'NR == 3 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
-  awk 'NR == 4 { exit !(\$1 == \"!1\" && \$2 == \"tick\") }' '$scratch/status' &&
+  awk 'NR == 4 { exit !(\$1 == \"!tick\" && \$2 == \"tick\") }' '$scratch/status' &&
   awk 'NR == 5 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
-check "status: the job's last run failed (3), marked, 0/3, its next run listed" grep -qE '^!1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +failed \(3\) +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
+check "status: the job's last run failed (3), marked, 0/3, its next run listed" grep -qE '^!tick +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +failed \(3\) +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
 check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +start ' "$scratch/status"
 check "status: says where it looked" grep -qxF "history $runs: $(wc -l <"$runs") records" "$scratch/status"
 "$halvo" status "-c$first" "-r$runs" --json >"$scratch/status.json"
@@ -119,7 +119,7 @@ printf 'not a record\n{"kind":"job"}\n{"kind":"job","job":1,"task":"ti' >>"$scra
 "$halvo" status "-c$first" "-r$scratch/damaged.jsonl" >"$scratch/status3"
 check "damaged: status reads the good lines and counts three skipped" \
   grep -qxF "history $scratch/damaged.jsonl: $(wc -l <"$runs") records, 3 lines skipped" "$scratch/status3"
-check "damaged: the job's last run is still shown" grep -qE '^!1 +tick .* failed \(3\) +0/3 ' "$scratch/status3"
+check "damaged: the job's last run is still shown" grep -qE '^!tick +tick .* failed \(3\) +0/3 ' "$scratch/status3"
 "$halvo" history "-r$scratch/damaged.jsonl" --last=0 >"$scratch/history3" 2>"$scratch/history3.err"
 check "damaged: history lists every record and says what it skipped" test \
   "$(($(wc -l <"$scratch/history3") - 1))" = "$(wc -l <"$runs")"
@@ -127,7 +127,7 @@ check "damaged: the skipped lines on standard error" grep -qF "3 lines of $scrat
 "$halvo" status "-c$first" "-r$scratch/none.jsonl" >"$scratch/status4"
 check "no history: status exit 0, last-run columns empty, says where it looked" bash -c "
   grep -qxF 'history $scratch/none.jsonl: not found' '$scratch/status4' &&
-  grep -qE '^1 +tick +[0-9-]+ [0-9:]+ +start ' '$scratch/status4'"
+  grep -qE '^tick +tick +[0-9-]+ [0-9:]+ +start ' '$scratch/status4'"
 : >"$scratch/empty.jsonl"
 check "empty history: no records, nothing skipped" bash -c \
   "'$halvo' status '-c$first' '-r$scratch/empty.jsonl' | grep -qxF 'history $scratch/empty.jsonl: 0 records'"
@@ -241,6 +241,9 @@ cat "$scratch/failed"
 check "status --failed: the three failed jobs, each marked" test "$(grep -cE '^!(1|2|4) ' "$scratch/failed")" = 3 -a \
   "$(grep -cE '^!?(3|5) ' "$scratch/failed")" = 0
 check "status: failed (3) in the outcome column" grep -qE '^!1 +exits3 .* failed \(3\) ' "$scratch/failed"
+"$halvo" history "-r$scratch/runs.jsonl" --job=TICK --last=0 >"$scratch/named-runs"
+check "history --job: the named job's runs by its name" test "$(grep -cE '^[0-9-]+ [0-9:.]+ +!tick +tick ' "$scratch/named-runs")" -ge 3 -a \
+  "$(grep -c ' long ' "$scratch/named-runs")" = 0
 "$halvo" history "-r$runs" --failed >"$scratch/failed-runs"
 check "history --failed: the three failed runs and a header" test "$(wc -l <"$scratch/failed-runs")" = 4
 
