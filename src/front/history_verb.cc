@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "front/installed_service.h"
+#include "front/options.h"
 #include "front/result_text.h"
 #include "front/run_table.h"
 #include "front/runs_path.h"
@@ -36,7 +37,8 @@ int RunHistoryVerb(const std::vector<Text>& arguments) {
   RunVerbOptions options;
   Text bad;
   if (!ParseRunVerbOptions(arguments, kAcceptsTask | kAcceptsJob | kAcceptsLast | kAcceptsFailed, &options, &bad)) {
-    WriteStandardError("halvo history: bad option '" + Utf16ToUtf8(bad) + "'\n");
+    WriteStandardError("halvo history: bad option '" + Utf16ToUtf8(bad) + "'" + BlankAfterOptionNote(arguments, bad) +
+                       "\n");
     WriteStandardError(kUsage);
     return kRunVerbBadOption;
   }

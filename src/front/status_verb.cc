@@ -9,6 +9,7 @@
 #include "config/config_listing.h"
 #include "config/configuration.h"
 #include "front/installed_service.h"
+#include "front/options.h"
 #include "front/result_text.h"
 #include "front/run_table.h"
 #include "front/runs_path.h"
@@ -78,7 +79,8 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
   RunVerbOptions options;
   Text bad;
   if (!ParseRunVerbOptions(arguments, kAcceptsConf | kAcceptsFailed, &options, &bad)) {
-    WriteStandardError("halvo status: bad option '" + Utf16ToUtf8(bad) + "'\n");
+    WriteStandardError("halvo status: bad option '" + Utf16ToUtf8(bad) + "'" + BlankAfterOptionNote(arguments, bad) +
+                       "\n");
     WriteStandardError(kUsage);
     return kRunVerbBadOption;
   }

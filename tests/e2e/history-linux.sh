@@ -132,6 +132,9 @@ check "no history: status exit 0, last-run columns empty, says where it looked" 
 check "empty history: no records, nothing skipped" bash -c \
   "'$halvo' status '-c$first' '-r$scratch/empty.jsonl' | grep -qxF 'history $scratch/empty.jsonl: 0 records'"
 check "bad option: usage, exit 1" bash -c "'$halvo' status --bogus 2>&1 >/dev/null | grep -q '^usage: halvo status'; test \${PIPESTATUS[0]} = 1"
+check "a blank after -c or -r: the bad-option line says so" bash -c "
+  '$halvo' status -c '$first' 2>&1 >/dev/null | grep -qF 'no blank between -c and the path' &&
+  '$halvo' history -r '$runs' 2>&1 >/dev/null | grep -qF 'no blank between -r and the path'"
 
 # --- Another local user's files where the history is kept (needs root to be
 # two users): in a folder all may write to, their NAME (made 0666 before
