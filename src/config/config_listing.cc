@@ -1,5 +1,7 @@
 #include "config/config_listing.h"
 
+#include <utility>
+
 #include "base/local_time.h"
 #include "config/keywords.h"
 
@@ -135,6 +137,35 @@ Text JobScheduleText(const Job& job) {
   return u"start " + (job.start != 0 ? LocalTimeText(job.start) : Text(u"none")) + u" period " +
          (job.period != 0 ? Unsigned(static_cast<uint64_t>(job.period / kTicksPerSecond)) : Text(u"none")) +
          u" cron " + (job.flags & HasCron ? CronText(job.cron) : Text(u"none"));
+}
+
+Text JobScheduleShort(const Job& job) {
+  Text text;
+  if (job.flags & HasCron) text = u"cron " + CronText(job.cron);
+  if (job.period != 0) {
+    uint64_t amount = static_cast<uint64_t>(job.period / kTicksPerSecond);
+    const char16_t* unit = u"s";
+    for (const auto& [size, name] : {std::pair<uint64_t, const char16_t*>{86400, u"d"}, {3600, u"h"}, {60, u"m"}}) {
+      if (amount >= size && amount % size == 0) {
+        amount /= size;
+        unit = name;
+        break;
+      }
+    }
+    if (!text.empty()) text += u' ';
+    text += u"every " + Unsigned(amount) + unit;
+  }
+  if (job.start != 0) {
+    Text at = LocalTimeText(job.start);
+    if (at.size() == 19) {
+      at[10] = u' ';
+      if (at.compare(16, 3, u":00") == 0) at.resize(16);
+    }
+    const bool alone = text.empty();
+    if (!alone) text += u' ';
+    text += (alone ? u"at " : u"from ") + at;
+  }
+  return text;
 }
 
 Text ConfigurationListing(const Configuration& config) {

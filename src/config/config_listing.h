@@ -19,6 +19,12 @@ Text ConfigurationListing(const Configuration& config);
 /// it before the selection moves the job's start.
 Text JobScheduleText(const Job& job);
 
+/// Returns a job's times for a table, short: "every 10s", "cron 0 3 * * *",
+/// "at 2026-12-24 18:00", combined as the job has them ("every 1h from
+/// 2026-12-24 18:00"); local times, seconds only when not 0, a period in
+/// its largest whole unit (s, m, h, d).
+Text JobScheduleShort(const Job& job);
+
 /// The name of task `index` of `config`; "" for no task or no name.
 const char16_t* TaskNameOf(const Configuration& config, int32_t index);
 

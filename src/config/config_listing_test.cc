@@ -78,6 +78,34 @@ TEST_F(ConfigListingTest, StartTimeInLocalTime) {
                  u"job 0 task 'a' start 2031-08-09T07:08:09 period none cron none resume on\n"));
 }
 
+// The schedule as a status table shows it: short, each part only when the
+// job has it.
+TEST_F(ConfigListingTest, AShortScheduleForATable) {
+  const struct {
+    const char16_t* times;
+    const char16_t* shown;
+  } cases[] = {
+      {u"period 10", u"every 10s"},
+      {u"period 90", u"every 90s"},
+      {u"period 120", u"every 2m"},
+      {u"period 7200", u"every 2h"},
+      {u"period 172800", u"every 2d"},
+      {u"crontime 0 3 * * *", u"cron 0 3 * * *"},
+      {u"starttime 2031-12-24 18:00:00", u"at 2031-12-24 18:00"},
+      {u"starttime 2031-12-24 18:00:05", u"at 2031-12-24 18:00:05"},
+      {u"starttime 2031-12-24 18:00:00\nperiod 3600", u"every 1h from 2031-12-24 18:00"},
+      {u"crontime 30 2 * * 1\nperiod 60", u"cron 30 2 * * 1 every 1m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.times));
+    ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\njob {\ntask a\n" + Text(c.times) + u"\n}\n"),
+              std::vector<Text>{});
+    ASSERT_EQ(TheConfiguration.JobCount, 1u);
+    EXPECT_EQ(Utf16ToUtf8(JobScheduleShort(TheConfiguration.JobTable[0])), Utf16ToUtf8(c.shown));
+    FreeConfiguration();
+  }
+}
+
 TEST_F(ConfigListingTest, CatchUpPolicyAfterTheResumeFlag) {
   ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\n"
                                            u"job {\ntask a\nperiod 60\ncatchup last\n}\n"

@@ -187,7 +187,7 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
                                       key.task};
       for (std::string& cell : LastCells(last)) row.push_back(std::move(cell));
       row.push_back(next[i] != 0 ? LocalTimeText(next[i]) : "none");
-      row.push_back(std::move(key.schedule));
+      row.push_back(Utf16ToUtf8(JobScheduleShort(config.JobTable[i])));
       rows.push_back(std::move(row));
     }
     out = "service halvoScheduler: " + std::string(ServiceStateText(service.state)) + "\n" + AlignedTable(rows) +

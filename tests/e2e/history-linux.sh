@@ -76,8 +76,8 @@ check "status: a row per job after the on-start row, a named job by its name" ba
   awk 'NR == 3 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
   awk 'NR == 4 { exit !(\$1 == \"!tick\" && \$2 == \"tick\") }' '$scratch/status' &&
   awk 'NR == 5 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
-check "status: the job's last run failed (3), marked, 0/3, its next run listed" grep -qE '^!tick +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +failed \(3\) +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
-check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +start ' "$scratch/status"
+check "status: the job's last run failed (3), marked, 0/3, its next run listed" grep -qE '^!tick +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +failed \(3\) +0/3 +[0-9-]+ [0-9:]+ +every 2s from [0-9-]+ [0-9:]+$' "$scratch/status"
+check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +at [0-9-]+ [0-9:]+$' "$scratch/status"
 check "status: says where it looked" grep -qxF "history $runs: $(wc -l <"$runs") records" "$scratch/status"
 "$halvo" status "-c$first" "-r$runs" --json >"$scratch/status.json"
 check "status --json: the same as JSON" /usr/bin/python3 -c '
@@ -127,7 +127,7 @@ check "damaged: the skipped lines on standard error" grep -qF "3 lines of $scrat
 "$halvo" status "-c$first" "-r$scratch/none.jsonl" >"$scratch/status4"
 check "no history: status exit 0, last-run columns empty, says where it looked" bash -c "
   grep -qxF 'history $scratch/none.jsonl: not found' '$scratch/status4' &&
-  grep -qE '^tick +tick +[0-9-]+ [0-9:]+ +start ' '$scratch/status4'"
+  grep -qE '^tick +tick +[0-9-]+ [0-9:]+ +every 2s from ' '$scratch/status4'"
 : >"$scratch/empty.jsonl"
 check "empty history: no records, nothing skipped" bash -c \
   "'$halvo' status '-c$first' '-r$scratch/empty.jsonl' | grep -qxF 'history $scratch/empty.jsonl: 0 records'"

@@ -82,8 +82,8 @@ check "status: the on-start row, then a row per job" bash -c "
   awk 'NR == 3 { exit !(\$1 == \"onstart\" && \$2 == \"boot\") }' '$scratch/status' &&
   awk 'NR == 4 { exit !(\$1 == \"!1\" && \$2 == \"tick\") }' '$scratch/status' &&
   awk 'NR == 5 { exit !(\$1 == 2 && \$2 == \"long\") }' '$scratch/status'"
-check "status: the job's last run failed (3), marked, 0/3, its next run listed" grep -qE '^!1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +failed \(3\) +0/3 +[0-9-]+ [0-9:]+ +start ' "$scratch/status"
-check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +start ' "$scratch/status"
+check "status: the job's last run failed (3), marked, 0/3, its next run listed" grep -qE '^!1 +tick +[0-9-]+ [0-9:]+ +[0-9.]+s +[0-9.]+s +failed \(3\) +0/3 +[0-9-]+ [0-9:]+ +every 2s from [0-9-]+ [0-9:]+$' "$scratch/status"
+check "status: the cut-off run shows terminated and no next run" grep -qE '^2 +long .* terminated .* none +at [0-9-]+ [0-9:]+$' "$scratch/status"
 check "status: says where it looked" grep -qxF "history C:\\tovrin\\halvo.runs.jsonl: $(wc -l <"$runs") records" "$scratch/status"
 halvo history '-rC:\tovrin\halvo.runs.jsonl' --task=tick --json 2>/dev/null | tr -d '\r' >"$scratch/history.json"
 check "history --json: the job's records as the file has them" cmp "$scratch/history.json" <(grep '"task":"tick"' "$runs")
