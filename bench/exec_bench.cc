@@ -1,9 +1,13 @@
 // Time from DispatchTask to the first step of the task: with an idle
 // resident worker (no thread created) and with a one-shot worker created for
-// the run.
+// the run. And the interpreter's own cost: a run of a task of ten commands
+// on the calling thread, its verdict included.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <vector>
 #include <chrono>
 #include <thread>
 
@@ -71,5 +75,26 @@ void BM_DispatchToOneShotWorker(benchmark::State& state) {
   pool.Measure(state, [] { return BenchPool::WorkerCount() == 0; });
 }
 BENCHMARK(BM_DispatchToOneShotWorker)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void Succeed(tovrin::TaskContext& context, uintptr_t) { context.errorlevel = 0; }
+
+// Ten commands that succeed, each with the status reset before it and the
+// verdict looked at after it, as the service runs them.
+void BM_RunTaskOfTenCommands(benchmark::State& state) {
+  static tovrin::Keyword rows[tovrin::kKeywordCount];
+  std::copy(std::begin(tovrin::KeywordTable), std::end(tovrin::KeywordTable), rows);
+  rows[tovrin::kKwBeep].handler = Succeed;
+  tovrin::SetCommandTable(rows);
+  std::vector<tovrin::Step> steps(10, tovrin::Step{static_cast<uint32_t>(tovrin::kKwBeep), 0});
+  char16_t name[] = u"ten";
+  tovrin::Task task{};
+  task.name = name;
+  task.flags = 0;
+  task.step_count = static_cast<uint32_t>(steps.size());
+  task.steps = steps.data();
+  for (auto _ : state) benchmark::DoNotOptimize(tovrin::RunTask(task));
+  tovrin::SetCommandTable(nullptr);
+}
+BENCHMARK(BM_RunTaskOfTenCommands);
 
 }  // namespace

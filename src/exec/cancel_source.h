@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "base/sync.h"
 
@@ -21,27 +22,44 @@ enum class CutReason : uint8_t {
 class CancelSource {
  public:
   CancelSource() = default;
+  ~CancelSource() { delete event_.load(); }
   CancelSource(const CancelSource&) = delete;
   CancelSource& operator=(const CancelSource&) = delete;
 
   /// Cuts the run off for `reason`; the first reason given is the one kept.
   void Cancel(CutReason reason) {
     CutReason none = CutReason::kNone;
-    if (reason_.compare_exchange_strong(none, reason)) event_.Set();
+    if (!reason_.compare_exchange_strong(none, reason)) return;
+    if (Event* event = event_.load()) event->Set();
   }
 
   /// Whether the run is cut off; cheap enough for every step.
-  bool cancelled() const { return reason_.load(std::memory_order_acquire) != CutReason::kNone; }
-  CutReason reason() const { return reason_.load(std::memory_order_acquire); }
+  bool cancelled() const { return reason_.load() != CutReason::kNone; }
+  CutReason reason() const { return reason_.load(); }
 
-  /// Set once the run is cut off, for waits; may be invalid when the
-  /// platform had no object left, and the waits then only look at the
-  /// reason before and after.
-  Event& event() { return event_; }
+  /// The event that is set once the run is cut off, for a wait: made at the
+  /// first call, so that a run that never waits costs no platform object.
+  /// Only the run's own thread waits, and so calls this. Null when the
+  /// platform had no object left; the waits then look at the reason only.
+  Event* WaitEvent() {
+    Event* event = event_.load();
+    if (event != nullptr) return event;
+    event = new (std::nothrow) Event(Event::Mode::kManualReset, false);
+    if (event == nullptr || !event->valid()) {
+      delete event;
+      return nullptr;
+    }
+    event_.store(event);
+    // A cut that came before the store did not see the event: either Cancel
+    // finds the event, or this finds the reason (both are sequentially
+    // consistent).
+    if (cancelled()) event->Set();
+    return event;
+  }
 
  private:
   std::atomic<CutReason> reason_{CutReason::kNone};
-  Event event_{Event::Mode::kManualReset, false};
+  std::atomic<Event*> event_{nullptr};
 };
 
 }  // namespace tovrin

@@ -11,8 +11,8 @@ bool WaitsGiveWayTo(CutReason reason) { return reason != CutReason::kNone; }
 bool WorkerSleep(uint32_t ms, CancelSource* cancel) {
   if (cancel != nullptr) {
     if (cancel->cancelled()) return false;
-    if (cancel->event().valid()) {
-      switch (cancel->event().Wait(ms)) {
+    if (Event* event = cancel->WaitEvent()) {
+      switch (event->Wait(ms)) {
         case WaitResult::kSignaled: return false;
         case WaitResult::kTimeout: return true;
         case WaitResult::kFailed: break;

@@ -10,9 +10,10 @@ namespace tovrin {
 bool WaitsGiveWayTo(CutReason reason) { return reason != CutReason::kNone && reason != CutReason::kStop; }
 
 bool WorkerSleep(uint32_t ms, CancelSource* cancel) {
-  if (cancel == nullptr || !cancel->event().valid()) {
+  Event* event = cancel != nullptr ? cancel->WaitEvent() : nullptr;
+  if (event == nullptr) {
     SleepMs(ms);
-    return true;
+    return cancel == nullptr || !WaitsGiveWayTo(cancel->reason());
   }
   const ULONGLONG until = ms == kInfinite ? 0 : GetTickCount64() + ms;
   for (;;) {
@@ -28,7 +29,7 @@ bool WorkerSleep(uint32_t ms, CancelSource* cancel) {
       SleepMs(left);
       return true;
     }
-    const WaitResult waited = cancel->event().Wait(left);
+    const WaitResult waited = event->Wait(left);
     if (waited == WaitResult::kTimeout) return true;
     if (waited == WaitResult::kFailed) {
       SleepMs(left);

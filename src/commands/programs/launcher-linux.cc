@@ -313,8 +313,8 @@ uint32_t ExitCodeOf(const siginfo_t& info) {
 
 // The run's cancel source as a descriptor to poll, or -1 when it has none.
 int CancelDescriptor(CancelSource* cancel) {
-  if (cancel == nullptr || !cancel->event().valid()) return -1;
-  return static_cast<int>(cancel->event().native_handle());
+  Event* event = cancel != nullptr ? cancel->WaitEvent() : nullptr;
+  return event != nullptr ? static_cast<int>(event->native_handle()) : -1;
 }
 
 bool CutNow(const CancelSource* cancel) { return cancel != nullptr && WaitsGiveWayTo(cancel->reason()); }
@@ -384,8 +384,9 @@ LaunchOutcome WaitForEndByPid(pid_t pid, const LaunchRequest& request) {
       outcome.status = LaunchStatus::kWaitFailed;
       return outcome;
     }
-    if (request.cancel != nullptr && request.cancel->event().valid()) {
-      request.cancel->event().Wait(kLookAgainMs);
+    Event* cut = request.cancel != nullptr ? request.cancel->WaitEvent() : nullptr;
+    if (cut != nullptr) {
+      cut->Wait(kLookAgainMs);
     } else {
       SleepMs(kLookAgainMs);
     }
