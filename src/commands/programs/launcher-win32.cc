@@ -16,9 +16,9 @@ const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_
 // on.
 bool WaitForProgram(HANDLE process, const LaunchRequest& request, bool* cut) {
   *cut = false;
-  Event* cut = request.cancel != nullptr ? request.cancel->WaitEvent() : nullptr;
-  if (cut != nullptr) {
-    HANDLE both[2] = {process, reinterpret_cast<HANDLE>(cut->native_handle())};
+  Event* cut_event = request.cancel != nullptr ? request.cancel->WaitEvent() : nullptr;
+  if (cut_event != nullptr) {
+    HANDLE both[2] = {process, reinterpret_cast<HANDLE>(cut_event->native_handle())};
     for (;;) {
       const DWORD woken = WaitForMultipleObjects(2, both, FALSE, INFINITE);
       if (woken == WAIT_OBJECT_0) return true;
