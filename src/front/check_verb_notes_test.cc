@@ -104,7 +104,7 @@ TEST_F(CheckNotesTest, EachMisreadingIsWarnedOfOnItsLine) {
       {"text after a condition's number",
        u"task s {\nrunapp x\nif result == 1 then\nexit\nendif\n}\n",
        {"10: warning: 'result == 1 then' is read as 'result == 1': the 'then' after the number is ignored"}},
-      {"a day that no month of the specification has",
+      {"a day that none of its months has",
        u"job {\ntask t\ncrontime 0 2 31 2 *\n}\n",
        {"10: warning: crontime '0 2 31 2 *' never matches: none of its months has any of its days; the job never "
         "runs"}},

@@ -18,6 +18,7 @@
 
 #include "base/sync.h"
 #include "base/testing.h"
+#include "history/history_testing.h"
 #include "history/run_history_reader.h"
 
 namespace tovrin {
@@ -25,17 +26,8 @@ namespace {
 
 using testing::ReadBytes;
 using testing::TempDir;
+using testing::TestRecord;
 using testing::WriteBytes;
-
-RunRecord Record(uint32_t job, const std::string& task) {
-  RunRecord r;
-  r.kind = job != 0 ? RunKind::kJob : RunKind::kOnStart;
-  r.job = job;
-  r.task = task;
-  r.schedule = job != 0 ? "start none period 60 cron none" : "";
-  r.due = r.start = r.end = 134'000'000'000'000'000;
-  return r;
-}
 
 uid_t Nobody() {
   const passwd* nobody = getpwnam("nobody");
@@ -67,7 +59,7 @@ TEST(RunHistoryLinuxTest, APipeIsNeverRotated) {
   });
   OpenRunHistory(Utf8ToUtf16(fifo), {});
   const std::string long_name(2000, 'x');
-  const size_t line = EncodeRunRecord(Record(0, long_name)).size();
+  const size_t line = EncodeRunRecord(TestRecord(0, long_name)).size();
   bool paced = true;
   for (size_t i = 0; i < 2 * kRunHistoryLimit / line + 10; ++i) {
     // Paced by the reader: a full pipe would drop records, not write them.
@@ -77,7 +69,7 @@ TEST(RunHistoryLinuxTest, APipeIsNeverRotated) {
       if (waits == 5000) paced = false;
       usleep(200);
     }
-    AppendRunRecord(Record(0, long_name));
+    AppendRunRecord(TestRecord(0, long_name));
   }
   CloseRunHistory();
   done = true;
@@ -97,9 +89,9 @@ TEST(RunHistoryLinuxTest, ATakeBackFollowsAFileCutBehindTheServicesBack) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
   OpenRunHistory(path, {});
-  for (int i = 0; i < 20; ++i) AppendRunRecord(Record(0, "before"));
+  for (int i = 0; i < 20; ++i) AppendRunRecord(TestRecord(0, "before"));
   ASSERT_EQ(truncate(Utf16ToUtf8(path).c_str(), 0), 0);
-  AppendRunRecord(Record(0, "first"));
+  AppendRunRecord(TestRecord(0, "first"));
   const size_t size = ReadBytes(Utf16ToUtf8(path)).size();
   struct rlimit old_limit;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -107,10 +99,10 @@ TEST(RunHistoryLinuxTest, ATakeBackFollowsAFileCutBehindTheServicesBack) {
   struct rlimit limit = old_limit;
   limit.rlim_cur = size + 30;  // the next record is cut after 30 bytes
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  AppendRunRecord(Record(0, "cut"));
+  AppendRunRecord(TestRecord(0, "cut"));
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
-  AppendRunRecord(Record(0, "after"));
+  AppendRunRecord(TestRecord(0, "after"));
   CloseRunHistory();
   const std::string bytes = ReadBytes(Utf16ToUtf8(path));
   EXPECT_EQ(bytes.find('\0'), std::string::npos);
@@ -127,7 +119,7 @@ TEST(RunHistoryLinuxTest, ATakeBackFollowsAFileCutBehindTheServicesBack) {
 TEST(RunHistoryLinuxTest, AHugeOrHostileHistoryIsReadWithinBounds) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
-  const std::string good = EncodeRunRecord(Record(1, "good"));
+  const std::string good = EncodeRunRecord(TestRecord(1, "good"));
   const struct {
     const char* what;
     std::string rotated;  // "" for a sparse terabyte
@@ -158,7 +150,7 @@ TEST(RunHistoryLinuxTest, AHugeOrHostileHistoryIsReadWithinBounds) {
 TEST(RunHistoryLinuxTest, TheReadGivesWayToAStop) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
-  WriteBytes(Utf16ToUtf8(path), EncodeRunRecord(Record(1, "good")));
+  WriteBytes(Utf16ToUtf8(path), EncodeRunRecord(TestRecord(1, "good")));
   Event stop(Event::Mode::kManualReset, true);
   const RunHistoryContents contents = ReadRunHistory(path, &stop);
   EXPECT_TRUE(contents.gave_up);
@@ -177,7 +169,7 @@ TEST(RunHistoryLinuxTest, NobodyElsesFileFolderOrRecordIsUsed) {
   const uid_t other = Nobody();
   TempDir dir;
   const std::string target = (dir.path() / "root-only").string();
-  const std::string forged = EncodeRunRecord(Record(1, "forged"));
+  const std::string forged = EncodeRunRecord(TestRecord(1, "forged"));
   enum class Planted { kLink, kFile, kRotatedFile };
   const struct {
     const char* name;
@@ -221,7 +213,7 @@ TEST(RunHistoryLinuxTest, NobodyElsesFileFolderOrRecordIsUsed) {
     EXPECT_TRUE(contents.records.empty()) << c.name;
     EXPECT_TRUE(contents.unreadable) << c.name;  // refused, not missing
     OpenRunHistory(path, {});
-    AppendRunRecord(Record(1, "mine"));
+    AppendRunRecord(TestRecord(1, "mine"));
     CloseRunHistory();
     EXPECT_EQ(ReadBytes(target), "secret\n") << c.name;
     if (c.planted == Planted::kFile) {
@@ -236,7 +228,7 @@ TEST(RunHistoryLinuxTest, NobodyElsesFileFolderOrRecordIsUsed) {
   for (const auto& parent : {theirs, dir.path()}) {
     const std::filesystem::path runs = parent / "tovrin" / "runs.jsonl";
     OpenRunHistory(runs.u16string(), {});
-    AppendRunRecord(Record(1, "mine"));
+    AppendRunRecord(TestRecord(1, "mine"));
     CloseRunHistory();
     EXPECT_EQ(std::filesystem::exists(runs), parent != theirs) << parent;
   }

@@ -7,22 +7,14 @@
 #include "base/testing.h"
 #include "log/event_sink_testing.h"
 #include "log/log.h"
+#include "history/history_testing.h"
 #include "history/run_history_reader.h"
 
 namespace tovrin {
 namespace {
 
 using testing::TempDir;
-
-RunRecord Record(uint32_t job, const std::string& task) {
-  RunRecord r;
-  r.kind = job != 0 ? RunKind::kJob : RunKind::kOnStart;
-  r.job = job;
-  r.task = task;
-  r.schedule = job != 0 ? "start none period 60 cron none" : "";
-  r.due = r.start = r.end = 134'000'000'000'000'000;
-  return r;
-}
+using testing::TestRecord;
 
 std::string Name(const Text& path) { return Utf16ToUtf8(path); }
 
@@ -36,12 +28,12 @@ TEST(RunHistoryTest, RecordsFromManyThreadsEachLandWholeOnALine) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) AppendRunRecord(Record(1, "task" + std::to_string(t)));
+      for (int i = 0; i < kEach; ++i) AppendRunRecord(TestRecord(1, "task" + std::to_string(t)));
     });
   }
   for (std::thread& thread : threads) thread.join();
   CloseRunHistory();
-  AppendRunRecord(Record(1, "after"));  // no history kept any more: nothing
+  AppendRunRecord(TestRecord(1, "after"));  // no history kept any more: nothing
 
   const RunHistoryContents contents = ReadRunHistory(path);
   EXPECT_TRUE(contents.found);
@@ -60,10 +52,10 @@ TEST(RunHistoryTest, PastItsLimitTheFileIsRotatedOnceAndTheOldestRecordsGo) {
   testing::WriteBytes(Name(RotatedHistoryPath(path)), "old\n");
   OpenRunHistory(path, {});
   const std::string long_name(2000, 'x');
-  const size_t line = EncodeRunRecord(Record(0, long_name)).size();
+  const size_t line = EncodeRunRecord(TestRecord(0, long_name)).size();
   const size_t per_file = kRunHistoryLimit / line;
   const size_t total = per_file * 2 + 10;  // two rotations
-  for (size_t i = 0; i < total; ++i) AppendRunRecord(Record(0, long_name));
+  for (size_t i = 0; i < total; ++i) AppendRunRecord(TestRecord(0, long_name));
   CloseRunHistory();
 
   const std::string current = testing::ReadBytes(Name(path));
@@ -97,7 +89,7 @@ TEST(RunHistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndRecordsAreDropped
   std::filesystem::create_directories(dir.path() / "runs.jsonl");
   const Text path = dir.File("runs.jsonl");
   OpenRunHistory(path, {});
-  for (int i = 0; i < 3; ++i) AppendRunRecord(Record(0, "t"));
+  for (int i = 0; i < 3; ++i) AppendRunRecord(TestRecord(0, "t"));
   CloseRunHistory();
   OpenLogToSink(nullptr);
   ASSERT_EQ(log.entries.size(), 1u);
@@ -111,10 +103,10 @@ TEST(RunHistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndRecordsAreDropped
 TEST(RunHistoryTest, ARecordAfterALineCutShortStartsALineOfItsOwn) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
-  const std::string whole = EncodeRunRecord(Record(1, "whole"));
+  const std::string whole = EncodeRunRecord(TestRecord(1, "whole"));
   testing::WriteBytes(Name(path), whole + whole.substr(0, 30));
   OpenRunHistory(path, {});
-  AppendRunRecord(Record(1, "next"));
+  AppendRunRecord(TestRecord(1, "next"));
   CloseRunHistory();
   const RunHistoryContents contents = ReadRunHistory(path);
   ASSERT_EQ(contents.records.size(), 2u);
@@ -133,9 +125,9 @@ TEST(RunHistoryTest, ARotationThatFailsIsLoggedOnceAndTheRecordsGoOn) {
   std::filesystem::create_directories(dir.path() / "runs.jsonl.1" / "full");
   OpenRunHistory(path, {});
   const std::string long_name(2000, 'x');
-  const size_t line = EncodeRunRecord(Record(0, long_name)).size();
+  const size_t line = EncodeRunRecord(TestRecord(0, long_name)).size();
   const size_t total = kRunHistoryLimit / line + 100;
-  for (size_t i = 0; i < total; ++i) AppendRunRecord(Record(0, long_name));
+  for (size_t i = 0; i < total; ++i) AppendRunRecord(TestRecord(0, long_name));
   CloseRunHistory();
   OpenLogToSink(nullptr);
   ASSERT_EQ(log.entries.size(), 1u);
