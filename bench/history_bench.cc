@@ -51,12 +51,13 @@ BENCHMARK(BM_LogEntryTaskEnded);
 // lock and one append (a rotation every ~14,000 records included).
 void BM_RunRecordNoted(benchmark::State& state) {
   const fs::path path = Scratch("tovrin-bench-history.jsonl");
-  OpenRunHistory(path.u16string(), {"start 2026-12-17 03:00:00 period 3600 cron none"});
+  OpenRunHistory(path.u16string());
+  const JobKey key{"backup", "start 2026-12-17 03:00:00 period 3600 cron none"};
   Task task{};
   char16_t name[] = u"backup";
   task.name = name;
   for (auto _ : state) {
-    Run run(task, JobRunOrigin(1, kT0));
+    Run run(task, JobRunOrigin(1, kT0, nullptr, &key));
     run.start = CurrentUtc();
     FinishRun(run, RunEnding::kToEnd);
   }

@@ -21,6 +21,7 @@ OneTaskPool::OneTaskPool(const Keyword* table, std::initializer_list<std::pair<i
   TheConfiguration.TaskCount = 1;
   TheConfiguration.WaitThreads = wait_threads;
   OpenPool();
+  UseConfiguration(BorrowConfiguration(TheConfiguration));
   StartIdleWorkers();
 }
 

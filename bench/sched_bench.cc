@@ -113,7 +113,7 @@ void BM_SelectDueJobs_10000(benchmark::State& state) {
   }
   tovrin::TheConfiguration.JobTable = jobs.data();
   tovrin::TheConfiguration.JobCount = static_cast<uint32_t>(jobs.size());
-  tovrin::StartSchedule();
+  tovrin::StartSchedule(tovrin::TheConfiguration);
   tovrin::WakeTimer timer;
   tovrin::DueList list;
   for (auto _ : state) {
@@ -140,7 +140,7 @@ void BM_SelectDueJobs_10000_AllEverySecond(benchmark::State& state) {
   }
   tovrin::TheConfiguration.JobTable = jobs.data();
   tovrin::TheConfiguration.JobCount = static_cast<uint32_t>(jobs.size());
-  tovrin::StartSchedule();
+  tovrin::StartSchedule(tovrin::TheConfiguration);
   tovrin::NextDueTime = now;
   tovrin::WakeTimer timer;
   tovrin::DueList list;

@@ -1,7 +1,7 @@
 // What the configuration file compiles into: tasks (flat step programs),
 // jobs (when a task runs), the on-start slot and the resident worker count.
-// Built on the service thread before any worker exists, only read while
-// workers run, freed after they have all ended.
+// Built by the reader on one thread, never changed once read: the service
+// shares it with its runs as a snapshot (configuration_snapshot.h).
 #pragma once
 
 #include <cstdint>
@@ -87,7 +87,9 @@ struct Configuration {
   uint32_t WaitThreads = 0;
 };
 
-/// The process-wide configuration.
+/// What the last read of the file made. The service moves it into a
+/// snapshot (TakeConfiguration) before any run uses it; the verbs read it
+/// where it is.
 extern Configuration TheConfiguration;
 
 /// Reads ConfPath into TheConfiguration, logging every error with its line;
@@ -97,5 +99,8 @@ bool ReadConfiguration(Waitable* give_up = nullptr);
 
 /// Frees every task, job and text of TheConfiguration and empties it.
 void FreeConfiguration();
+
+/// Frees every task, job and text of `config` and empties it.
+void FreeConfiguration(Configuration& config);
 
 }  // namespace tovrin

@@ -164,8 +164,9 @@ void DropOpenBlocks(ReaderState& state, ReaderNotes* notes) {
 
 }  // namespace
 
-void FreeConfiguration() {
-  Configuration& config = TheConfiguration;
+void FreeConfiguration() { FreeConfiguration(TheConfiguration); }
+
+void FreeConfiguration(Configuration& config) {
   for (uint32_t i = 0; i < config.TaskCount; ++i) FreeTask(config.TaskTable[i]);
   ConfigFree(config.TaskTable);
   config.TaskTable = nullptr;

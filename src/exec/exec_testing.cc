@@ -171,6 +171,7 @@ PoolObjects::PoolObjects(const std::vector<const Task*>& tasks, uint32_t wait_th
   TheConfiguration.TaskCount = static_cast<uint32_t>(table_.size());
   TheConfiguration.WaitThreads = wait_threads;
   EXPECT_TRUE(OpenPool());
+  UseConfiguration(BorrowConfiguration(TheConfiguration));
 }
 
 PoolObjects::~PoolObjects() {

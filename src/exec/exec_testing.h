@@ -116,7 +116,8 @@ Step Flow(CompareOp op, bool use_result, uintptr_t operand, uint32_t target);
 Step Jump(uint32_t target);
 
 /// While it lives, ThePool has its events and lock, as the service main opens them,
-/// and TheConfiguration holds `tasks` (indexes as given) and `wait_threads`.
+/// and TheConfiguration holds `tasks` (indexes as given) and `wait_threads`;
+/// the pool runs them as its current configuration (borrowed).
 class PoolObjects {
  public:
   PoolObjects(const std::vector<const Task*>& tasks, uint32_t wait_threads);

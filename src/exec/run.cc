@@ -39,7 +39,7 @@ void FinishRun(Run& run, RunEnding ending) {
   if (run.origin.kind == RunKind::kJob) {
     record.job = run.origin.job;
     if (run.origin.name != nullptr) record.name = Utf16ToUtf8(run.origin.name);
-    record.schedule = RunHistorySchedule(run.origin.job - 1);
+    if (run.origin.key != nullptr) record.schedule = run.origin.key->schedule;
   }
   record.task = Utf16ToUtf8(run.task.name != nullptr ? run.task.name : u"");
   record.due = run.origin.due;

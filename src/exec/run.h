@@ -6,9 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "base/time.h"
-#include "config/configuration.h"
+#include "config/configuration_snapshot.h"
 #include "exec/cancel_source.h"
 #include "exec/task_context.h"
 #include "history/run_record.h"
@@ -22,16 +23,19 @@ struct RunOrigin {
   JobNumber job = 0;
   FileTime due = 0;                  // UTC
   const char16_t* name = nullptr;    // the job's name, from the configuration; null when none
+  const JobKey* key = nullptr;       // the job's key, from the configuration; null when none
 };
 
-/// The origin of a run of job `job` (numbered from 1, named `name` or null)
-/// due at `due`.
-inline RunOrigin JobRunOrigin(JobNumber job, FileTime due, const char16_t* name = nullptr) {
-  return {RunKind::kJob, job, due, name};
+/// The origin of a run of job `job` (numbered from 1, named `name` or null,
+/// known to the history as `key` or, when null, by its task alone) due at
+/// `due`. The name and the key belong to the run's configuration.
+inline RunOrigin JobRunOrigin(JobNumber job, FileTime due, const char16_t* name = nullptr,
+                              const JobKey* key = nullptr) {
+  return {RunKind::kJob, job, due, name, key};
 }
 
 /// The origin of the on-start task's run at the service's start `at`.
-inline RunOrigin OnStartRunOrigin(FileTime at) { return {RunKind::kOnStart, 0, at, nullptr}; }
+inline RunOrigin OnStartRunOrigin(FileTime at) { return {RunKind::kOnStart, 0, at, nullptr, nullptr}; }
 
 /// How a run came to its end.
 enum class RunEnding : uint8_t {
@@ -50,11 +54,17 @@ struct FirstFailure {
 };
 
 struct Run {
+  // A run of a task that outlives it (tests, benchmarks).
   Run(const Task& task, const RunOrigin& origin) : task(task), origin(origin) {}
+  // A run of task `index` of `configuration` (in range), which it keeps
+  // alive, with its origin's texts, until it is deleted.
+  Run(ConfigurationSnapshot configuration, uint32_t index, const RunOrigin& origin)
+      : configuration(std::move(configuration)), task(this->configuration->tables.TaskTable[index]), origin(origin) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  const Task& task;   // in the configuration the run was dispatched under
+  const ConfigurationSnapshot configuration;  // null for a task that outlives the run
+  const Task& task;
   const RunOrigin origin;
   FileTime start = 0;  // UTC; 0 until a worker begins it
   FileTime end = 0;

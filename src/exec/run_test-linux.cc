@@ -22,7 +22,7 @@ TEST_F(RunStopTest, AWorkerTheStopGivesUpOnHasItsRunRecordedOnce) {
   const Text path = dir.File("runs.jsonl");
   TestTask stuck(u"stuck", {Command(kRowBlock), Command(kRowSucceed)}, 0);
   Start({&stuck.task()}, 0);
-  OpenRunHistory(path, {"schedule of job 1"});
+  OpenRunHistory(path);
   ASSERT_TRUE(StartIdleWorkers());
   DispatchTask(0, JobRunOrigin(1, 134'000'000'000'000'000));
   commands_.WaitForCalls(1);

@@ -32,18 +32,20 @@ TEST_F(RunTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   TestTask busy(u"busy", {Command(kRowBlock), Command(kRowSucceed)}, 0);
   TestTask late(u"late", {Command(kRowSucceed)}, 0);
   Start({&ok.task(), &busy.task(), &late.task()}, 0);
-  OpenRunHistory(path, {"schedule of job 1", "schedule of job 2", "schedule of job 3"});
+  OpenRunHistory(path);
+  // Each run brings its job's key from the configuration it runs under.
+  const JobKey keys[] = {{"ok", "schedule of job 1"}, {"busy", "schedule of job 2"}, {"late", "schedule of job 3"}};
   ASSERT_TRUE(StartIdleWorkers());
 
   DispatchTask(0, OnStartRunOrigin(kT0));
   commands_.WaitForCalls(1);
   WaitUntil([] { return LockedWorkerCount() == 0; });
-  DispatchTask(0, JobRunOrigin(1, kT0 + 1 * kSecond));
+  DispatchTask(0, JobRunOrigin(1, kT0 + 1 * kSecond, nullptr, &keys[0]));
   commands_.WaitForCalls(2);
   WaitUntil([] { return LockedWorkerCount() == 0; });
-  for (int i = 0; i < 32; ++i) DispatchTask(1, JobRunOrigin(2, kT0 + 2 * kSecond));
+  for (int i = 0; i < 32; ++i) DispatchTask(1, JobRunOrigin(2, kT0 + 2 * kSecond, nullptr, &keys[1]));
   commands_.WaitForCalls(34);
-  DispatchTask(2, JobRunOrigin(3, kT0 + 3 * kSecond));  // no worker left
+  DispatchTask(2, JobRunOrigin(3, kT0 + 3 * kSecond, nullptr, &keys[2]));  // no worker left
 
   std::thread stopper([] { StopAllWorkers(kStopWait); });
   WaitUntil([] { return ThePool.TerminateEvent->IsSignaled(); });

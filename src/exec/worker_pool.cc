@@ -1,6 +1,7 @@
 #include "exec/worker_pool.h"
 
 #include <new>
+#include <utility>
 
 #include "exec/interpreter.h"
 #include "log/log.h"
@@ -95,7 +96,10 @@ bool OpenPool(Waitable* stop) {
   return made;
 }
 
-void ClosePool() { DeletePoolObjects(); }
+void ClosePool() {
+  DeletePoolObjects();
+  ThePool.Current.reset();
+}
 
 void LeavePoolToProcess() {
   ThePool.TerminateEvent = nullptr;
@@ -106,8 +110,11 @@ void LeavePoolToProcess() {
   ThePool.PendingRun.store(nullptr);
 }
 
+void UseConfiguration(ConfigurationSnapshot configuration) { ThePool.Current = std::move(configuration); }
+
 bool StartIdleWorkers() {
-  for (uint32_t n = 0; n < TheConfiguration.WaitThreads; ++n) {
+  const uint32_t count = ThePool.Current ? ThePool.Current->tables.WaitThreads : 0;
+  for (uint32_t n = 0; n < count; ++n) {
     // Each new worker sets HandOffEvent once it has taken the empty slot.
     WaitForHandOff();
     ThePool.PendingRun.store(nullptr);
@@ -120,10 +127,10 @@ bool StartIdleWorkers() {
 }
 
 void DispatchTask(uint32_t index, const RunOrigin& origin) {
-  if (index >= TheConfiguration.TaskCount) return;
-  Run* run = new (std::nothrow) Run(TheConfiguration.TaskTable[index], origin);
+  if (!ThePool.Current || index >= ThePool.Current->tables.TaskCount) return;
+  Run* run = new (std::nothrow) Run(ThePool.Current, index, origin);
   if (run == nullptr) {
-    const char16_t* name = TheConfiguration.TaskTable[index].name;
+    const char16_t* name = ThePool.Current->tables.TaskTable[index].name;
     LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
     return;
   }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/sync.h"
-#include "config/configuration.h"
+#include "config/configuration_snapshot.h"
 #include "exec/live_runs.h"
 #include "exec/run.h"
 
@@ -48,6 +48,9 @@ struct WorkerPool {
   // The service's stop event, or null: once a stop has begun, no publish
   // waits for a hand-over that a busy pool may never take.
   Waitable* StopEvent = nullptr;
+  // The configuration that runs dispatched from now on run under; each run
+  // keeps its own reference. Only the service thread reads or sets it.
+  ConfigurationSnapshot Current;
 };
 
 /// The process-wide pool.
@@ -64,7 +67,13 @@ void ClosePool();
 /// a stop may still use it until the process ends.
 void LeavePoolToProcess();
 
-/// Starts TheConfiguration.WaitThreads resident workers; false as soon as a
+/// Makes `configuration` the one that runs dispatched from now on run under
+/// and that StartIdleWorkers counts its workers from; runs already
+/// dispatched keep theirs.
+void UseConfiguration(ConfigurationSnapshot configuration);
+
+/// Starts the current configuration's WaitThreads resident workers (none
+/// without one); false as soon as a
 /// thread cannot be created (the ones started stay). Called once, pool empty.
 bool StartIdleWorkers();
 
@@ -74,8 +83,8 @@ bool StartIdleWorkers();
 /// waiting for its worker.
 void DispatchRun(Run* run);
 
-/// Dispatches a new run of task `index` of TheConfiguration.TaskTable for
-/// `origin`. An index outside the table does nothing.
+/// Dispatches a new run of task `index` of the current configuration for
+/// `origin`. An index outside its table (or no configuration) does nothing.
 void DispatchTask(uint32_t index, const RunOrigin& origin = {});
 
 /// Sets TerminateEvent and cuts off every run in progress, waits up to

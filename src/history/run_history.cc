@@ -12,7 +12,6 @@ namespace {
 
 struct RunHistory {
   Text path;
-  std::vector<std::string> schedules;
   LineFile file;
   Lock lock;
   bool failing = false;  // the last attempt failed and the log said so
@@ -62,11 +61,10 @@ void RotateIfFullLocked(RunHistory& h, size_t line_size) {
 
 Text RotatedHistoryPath(const Text& path) { return path + u".1"; }
 
-void OpenRunHistory(const Text& path, std::vector<std::string> schedules) {
+void OpenRunHistory(const Text& path) {
   CloseRunHistory();
   history = new RunHistory;
   history->path = path;
-  history->schedules = std::move(schedules);
   if (!OpenLocked(*history)) NoteFailure(*history);
   kept.store(true, std::memory_order_release);
 }
@@ -78,12 +76,6 @@ void CloseRunHistory() {
 }
 
 bool RunHistoryKept() { return kept.load(std::memory_order_acquire); }
-
-const std::string& RunHistorySchedule(uint32_t index) {
-  static const std::string kNone;
-  if (!RunHistoryKept() || index >= history->schedules.size()) return kNone;
-  return history->schedules[index];
-}
 
 void AppendRunRecord(const RunRecord& record) {
   if (!RunHistoryKept()) return;

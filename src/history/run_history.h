@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "base/text.h"
 #include "history/run_record.h"
@@ -17,11 +15,11 @@ namespace tovrin {
 /// record: 4 MiB, about 14,000 records.
 inline constexpr uint64_t kRunHistoryLimit = 4 * 1024 * 1024;
 
-/// Starts keeping the history at `path` for this run of the service, with
-/// the schedule text of each job in job order (UTF-8). Opens the file at
+/// Starts keeping the history at `path` for this run of the service. Each
+/// run brings its job's key with it. Opens the file at
 /// once; when it cannot be opened the log says so and each record tries
 /// again. Called by the service thread before any task runs.
-void OpenRunHistory(const Text& path, std::vector<std::string> schedules);
+void OpenRunHistory(const Text& path);
 
 /// Stops keeping the history and closes its file. Called once no worker
 /// can write any more.
@@ -29,9 +27,6 @@ void CloseRunHistory();
 
 /// Whether a history is kept; cheap, for the hooks of every run.
 bool RunHistoryKept();
-
-/// The schedule text given for job `index` (0-based), or "" when unknown.
-const std::string& RunHistorySchedule(uint32_t index);
 
 /// Appends `record` as one line; thread-safe. Nothing when no history is kept.
 void AppendRunRecord(const RunRecord& record);

@@ -57,7 +57,7 @@ TEST(RunHistoryLinuxTest, APipeIsNeverRotated) {
       }
     }
   });
-  OpenRunHistory(Utf8ToUtf16(fifo), {});
+  OpenRunHistory(Utf8ToUtf16(fifo));
   const std::string long_name(2000, 'x');
   const size_t line = EncodeRunRecord(TestRecord(0, long_name)).size();
   bool paced = true;
@@ -88,7 +88,7 @@ TEST(RunHistoryLinuxTest, APipeIsNeverRotated) {
 TEST(RunHistoryLinuxTest, ATakeBackFollowsAFileCutBehindTheServicesBack) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
-  OpenRunHistory(path, {});
+  OpenRunHistory(path);
   for (int i = 0; i < 20; ++i) AppendRunRecord(TestRecord(0, "before"));
   ASSERT_EQ(truncate(Utf16ToUtf8(path).c_str(), 0), 0);
   AppendRunRecord(TestRecord(0, "first"));
@@ -212,7 +212,7 @@ TEST(RunHistoryLinuxTest, NobodyElsesFileFolderOrRecordIsUsed) {
     const RunHistoryContents contents = ReadRunHistory(path);
     EXPECT_TRUE(contents.records.empty()) << c.name;
     EXPECT_TRUE(contents.unreadable) << c.name;  // refused, not missing
-    OpenRunHistory(path, {});
+    OpenRunHistory(path);
     AppendRunRecord(TestRecord(1, "mine"));
     CloseRunHistory();
     EXPECT_EQ(ReadBytes(target), "secret\n") << c.name;
@@ -227,7 +227,7 @@ TEST(RunHistoryLinuxTest, NobodyElsesFileFolderOrRecordIsUsed) {
   ASSERT_EQ(chown(theirs.c_str(), other, static_cast<gid_t>(-1)), 0);
   for (const auto& parent : {theirs, dir.path()}) {
     const std::filesystem::path runs = parent / "tovrin" / "runs.jsonl";
-    OpenRunHistory(runs.u16string(), {});
+    OpenRunHistory(runs.u16string());
     AppendRunRecord(TestRecord(1, "mine"));
     CloseRunHistory();
     EXPECT_EQ(std::filesystem::exists(runs), parent != theirs) << parent;

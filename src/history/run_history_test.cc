@@ -21,9 +21,7 @@ std::string Name(const Text& path) { return Utf16ToUtf8(path); }
 TEST(RunHistoryTest, RecordsFromManyThreadsEachLandWholeOnALine) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
-  OpenRunHistory(path, {"start none period 60 cron none"});
-  EXPECT_EQ(RunHistorySchedule(0), "start none period 60 cron none");
-  EXPECT_EQ(RunHistorySchedule(1), "");
+  OpenRunHistory(path);
   constexpr int kThreads = 8, kEach = 200;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -50,7 +48,7 @@ TEST(RunHistoryTest, PastItsLimitTheFileIsRotatedOnceAndTheOldestRecordsGo) {
   const Text path = dir.File("runs.jsonl");
   // An older rotated file goes when the next rotation comes.
   testing::WriteBytes(Name(RotatedHistoryPath(path)), "old\n");
-  OpenRunHistory(path, {});
+  OpenRunHistory(path);
   const std::string long_name(2000, 'x');
   const size_t line = EncodeRunRecord(TestRecord(0, long_name)).size();
   const size_t per_file = kRunHistoryLimit / line;
@@ -88,7 +86,7 @@ TEST(RunHistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndRecordsAreDropped
   // A folder where the file should be: no open can succeed.
   std::filesystem::create_directories(dir.path() / "runs.jsonl");
   const Text path = dir.File("runs.jsonl");
-  OpenRunHistory(path, {});
+  OpenRunHistory(path);
   for (int i = 0; i < 3; ++i) AppendRunRecord(TestRecord(0, "t"));
   CloseRunHistory();
   OpenLogToSink(nullptr);
@@ -105,7 +103,7 @@ TEST(RunHistoryTest, ARecordAfterALineCutShortStartsALineOfItsOwn) {
   const Text path = dir.File("runs.jsonl");
   const std::string whole = EncodeRunRecord(TestRecord(1, "whole"));
   testing::WriteBytes(Name(path), whole + whole.substr(0, 30));
-  OpenRunHistory(path, {});
+  OpenRunHistory(path);
   AppendRunRecord(TestRecord(1, "next"));
   CloseRunHistory();
   const RunHistoryContents contents = ReadRunHistory(path);
@@ -123,7 +121,7 @@ TEST(RunHistoryTest, ARotationThatFailsIsLoggedOnceAndTheRecordsGoOn) {
   TempDir dir;
   const Text path = dir.File("runs.jsonl");
   std::filesystem::create_directories(dir.path() / "runs.jsonl.1" / "full");
-  OpenRunHistory(path, {});
+  OpenRunHistory(path);
   const std::string long_name(2000, 'x');
   const size_t line = EncodeRunRecord(TestRecord(0, long_name)).size();
   const size_t total = kRunHistoryLimit / line + 100;

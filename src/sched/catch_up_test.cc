@@ -203,7 +203,7 @@ TEST_F(LateTimer, ServiceDispatchesWhatThePreviewShows) {
   // that the late clock does not yet count), then the policies as read.
   TheConfiguration.JobTable = jobs.data();
   TheConfiguration.JobCount = static_cast<uint32_t>(jobs.size());
-  StartSchedule();
+  StartSchedule(TheConfiguration);
   WakeTimer timer;
   DueList due;
   NextDueTime = from;

@@ -203,25 +203,22 @@ namespace {
 // late timer can make it again with the clock of the moment.
 FileTime selected_from = 0;
 
-// The service's schedule: what its selections moved, per job of
-// TheConfiguration. Only the service main's thread touches it.
+// The jobs the service selects from, and its schedule: what its selections
+// moved, one per job of those. Only the service main's thread touches them.
+const Job* service_jobs = nullptr;
+uint32_t service_job_count = 0;
 std::vector<JobSchedule> service_schedules;
 
-// The selection over TheConfiguration with the service's schedule. A table
-// that the schedule was not made for (another count of jobs) starts it
-// afresh rather than reading past its end.
 FileTime SelectServiceJobs(FileTime now, FileTime clock, DueList* list) {
-  if (service_schedules.size() != TheConfiguration.JobCount) {
-    service_schedules = SchedulesAsRead(TheConfiguration.JobTable, TheConfiguration.JobCount);
-  }
-  return SelectDue(TheConfiguration.JobTable, service_schedules.data(), TheConfiguration.JobCount, now, clock,
-                   list);
+  return SelectDue(service_jobs, service_schedules.data(), service_job_count, now, clock, list);
 }
 
 }  // namespace
 
-void StartSchedule() {
-  service_schedules = SchedulesAsRead(TheConfiguration.JobTable, TheConfiguration.JobCount);
+void StartSchedule(const Configuration& config) {
+  service_jobs = config.JobTable;
+  service_job_count = config.JobCount;
+  service_schedules = SchedulesAsRead(config.JobTable, config.JobCount);
   NextDueTime = 0;
 }
 
@@ -252,7 +249,7 @@ void SelectDueJobs(WakeTimer& timer, DueList& list, bool recompute) {
 bool CatchUpAfterLateTimer(WakeTimer& timer, DueList& list) {
   const FileTime clock = CurrentUtc();
   if (NextDueTime == 0 || NextDueTime - kDueMargin >= clock - kCatchUpGrace ||
-      !AnyCatchUpPolicy(TheConfiguration.JobTable, TheConfiguration.JobCount)) {
+      !AnyCatchUpPolicy(service_jobs, service_job_count)) {
     return true;
   }
   const FileTime due = SelectServiceJobs(selected_from, clock, &list);

@@ -79,15 +79,16 @@ FileTime SelectDue(const Job* jobs, JobSchedule* schedules, uint32_t count, File
 /// Whether some job of `jobs[0..count)` has a catch-up policy other than all.
 bool AnyCatchUpPolicy(const Job* jobs, uint32_t count);
 
-/// Starts the service's schedule afresh: every job of TheConfiguration as
-/// read (nothing put off, nothing passed over), and NextDueTime 0. Called
-/// once the configuration is read, before the first selection.
-void StartSchedule();
+/// Starts the service's schedule afresh over the jobs of `config`, which
+/// stays as it is until the next start: every job as read (nothing put off,
+/// nothing passed over), and NextDueTime 0. Called once the configuration
+/// is read, before the first selection.
+void StartSchedule(const Configuration& config);
 
-/// The service's schedule, one per job of TheConfiguration, in table order.
+/// The service's schedule, one per job it selects from, in table order.
 const std::vector<JobSchedule>& CurrentSchedules();
 
-/// With `recompute`: selects anew over TheConfiguration's jobs, counting from
+/// With `recompute`: selects anew over the service's jobs, counting from
 /// NextDueTime (or from the clock when it is 0), sets NextDueTime and arms
 /// `timer` for it; with no job due, NextDueTime becomes 0 and the timer is
 /// left as it was. Without `recompute`: arms `timer` again for the unchanged

@@ -49,7 +49,7 @@ class Selection : public ::testing::Test {
     jobs_ = std::move(jobs);
     TheConfiguration.JobTable = jobs_.data();
     TheConfiguration.JobCount = static_cast<uint32_t>(jobs_.size());
-    StartSchedule();
+    StartSchedule(TheConfiguration);
   }
   // What the selections moved for job `i`.
   const JobSchedule& ScheduleOf(uint32_t i) const { return CurrentSchedules()[i]; }

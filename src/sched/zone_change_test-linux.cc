@@ -136,7 +136,7 @@ TEST_F(ZoneChange, TheDueTimerWakesAndTheSelectionFollows) {
   std::vector<Job> jobs{job};
   TheConfiguration.JobTable = jobs.data();
   TheConfiguration.JobCount = 1;
-  StartSchedule();
+  StartSchedule(TheConfiguration);
 
   WakeTimer timer;
   ASSERT_TRUE(timer.valid());

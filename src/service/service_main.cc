@@ -11,6 +11,7 @@
 #include "commands/command_table.h"
 #include "config/config_listing.h"
 #include "config/configuration.h"
+#include "config/configuration_snapshot.h"
 #include "config/password_warning.h"
 #include "exec/interpreter.h"
 #include "exec/worker_pool.h"
@@ -83,27 +84,30 @@ struct ServiceObjects {
   }
 };
 
-// A job's run, as the history and every verb number it: from 1.
-RunOrigin JobOrigin(uint32_t index, FileTime due) {
-  return JobRunOrigin(index + 1, due, TheConfiguration.JobTable[index].name);
+// The configuration the service runs: its selection's jobs and the one that
+// the pool dispatches runs under. Only the service thread touches it.
+ConfigurationSnapshot current;
+
+// The current configuration's tables; none while there is none (memory was
+// short when the file had been read).
+const Configuration& CurrentTables() {
+  static const Configuration kNone;
+  return current ? current->tables : kNone;
+}
+
+// A job's run of the current configuration, as the history and every verb
+// number it (from 1) and know it (by its key).
+void DispatchJob(uint32_t index, FileTime due) {
+  const Job& job = current->tables.JobTable[index];
+  DispatchTask(static_cast<uint32_t>(job.task), JobRunOrigin(index + 1, due, job.name, &current->job_keys[index]));
 }
 
 void DispatchDueJobs(const DueList& due) {
-  for (uint32_t i = 0; i < due.count; ++i) {
-    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task),
-                 JobOrigin(due.jobs[i], due.moment));
-  }
+  for (uint32_t i = 0; i < due.count; ++i) DispatchJob(due.jobs[i], due.moment);
 }
 
-// The history knows each job by its task and its times as read.
 void StartRunHistory() {
-  if (!RunsPath) return;
-  std::vector<std::string> schedules;
-  schedules.reserve(TheConfiguration.JobCount);
-  for (uint32_t i = 0; i < TheConfiguration.JobCount; ++i) {
-    schedules.push_back(Utf16ToUtf8(JobScheduleText(TheConfiguration.JobTable[i])));
-  }
-  OpenRunHistory(*RunsPath, std::move(schedules));
+  if (RunsPath) OpenRunHistory(*RunsPath);
 }
 
 // The jobs with catchup last that had a time while the service was not
@@ -113,7 +117,7 @@ std::vector<MissedRun> RunsMissedWhileStopped(Waitable* stop) {
   if (!RunsPath) return {};
   const std::map<JobKey, FileTime> latest = LatestDueByJob(*RunsPath, stop);
   if (latest.empty()) return {};
-  return MissedWhileStopped(TheConfiguration, CurrentUtc(), [&latest](const JobKey& key) {
+  return MissedWhileStopped(CurrentTables(), CurrentUtc(), [&latest](const JobKey& key) {
     const auto found = latest.find(key);
     return found == latest.end() ? FileTime{0} : found->second;
   });
@@ -122,9 +126,7 @@ std::vector<MissedRun> RunsMissedWhileStopped(Waitable* stop) {
 // Each runs once now, recorded as due at its latest missed time, so that the
 // next start finds it done.
 void DispatchMissedRuns(const std::vector<MissedRun>& missed) {
-  for (const MissedRun& run : missed) {
-    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[run.job].task), JobOrigin(run.job, run.due));
-  }
+  for (const MissedRun& run : missed) DispatchJob(run.job, run.due);
 }
 
 // Waits for due moments and dispatches until a stop or no job is left.
@@ -186,17 +188,19 @@ void ServiceMain() {
     ReportConfigurationNotOpened(ConfPath.value_or(Text()));
   }
   LogPasswordWarning();
+  current = TakeConfiguration();
+  UseConfiguration(current);
   SetCommandTable(CommandTable());
   const std::vector<MissedRun> missed = RunsMissedWhileStopped(objects.stop.get());
   StartRunHistory();
   StartIdleWorkers();
   LogWriter({u"Started."});
-  const int32_t on_start = TheConfiguration.SpecialTaskSlots[0];
+  const int32_t on_start = CurrentTables().SpecialTaskSlots[0];
   if (on_start >= 0) DispatchTask(static_cast<uint32_t>(on_start), OnStartRunOrigin(CurrentUtc()));
   DispatchMissedRuns(missed);
 
   DueList due;
-  StartSchedule();
+  StartSchedule(CurrentTables());
   SelectDueJobs(*objects.due_timer, due, true);
   if (due.count == 0) {
     LogWriter({u"No more jobs."});
@@ -214,10 +218,12 @@ void ServiceMain() {
     CloseRunHistory();
     objects.Close();
     ClosePool();
-    FreeConfiguration();
+    current.reset();
   } else {
     objects.Close();
     LeavePoolToProcess();
+    // What a worker left running uses stays: its run holds the snapshot.
+    current.reset();
   }
   if (IsLogOpen()) {
     LogWriter({u"Stopped."});
