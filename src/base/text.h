@@ -41,4 +41,20 @@ size_t TextLength(const char16_t* text);
 /// Returns `value` in signed decimal as UTF-16.
 Text DecimalText(int64_t value);
 
+/// Reads `text` as 1 to 9 decimal digits and nothing else (no sign, no
+/// blank); false for anything else. The one reader of counts in options and
+/// of fixed-width fields in times (the configuration language's numbers
+/// have their own, ParseInteger).
+template <typename Char>
+bool ParseDigits(std::basic_string_view<Char> text, uint32_t* out) {
+  if (text.empty() || text.size() > 9) return false;
+  uint32_t value = 0;
+  for (const Char c : text) {
+    if (c < Char('0') || c > Char('9')) return false;
+    value = value * 10 + static_cast<uint32_t>(c - Char('0'));
+  }
+  *out = value;
+  return true;
+}
+
 }  // namespace tovrin

@@ -49,5 +49,28 @@ TEST(Text, OtherLoneSurrogatesBecomeTheReplacement) {
   EXPECT_EQ(Utf16ToUtf8(u"\xDD00"), "\xEF\xBF\xBD") << "above the byte range";
 }
 
+// Digits only, one to nine of them: a sign, a blank or a tenth digit (which
+// could wrap 32 bits) makes the text no count.
+TEST(Text, ParseDigitsTakesOneToNineDigitsAndNothingElse) {
+  const struct {
+    std::u16string_view text;
+    bool read;
+    uint32_t value;
+  } cases[] = {
+      {u"0", true, 0},          {u"007", true, 7},        {u"999999999", true, 999'999'999},
+      {u"", false, 0},          {u"1000000000", false, 0}, {u"-1", false, 0},
+      {u"+1", false, 0},        {u" 1", false, 0},         {u"1 ", false, 0},
+      {u"1a", false, 0},        {u"\uFF11", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint32_t value = 12345;
+    EXPECT_EQ(ParseDigits(c.text, &value), c.read) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(value, c.read ? c.value : 12345u) << Utf16ToUtf8(c.text) << ": untouched unless read";
+  }
+  uint32_t value = 0;
+  EXPECT_TRUE(ParseDigits(std::string_view("2026"), &value)) << "bytes as well as units";
+  EXPECT_EQ(value, 2026u);
+}
+
 }  // namespace
 }  // namespace tovrin

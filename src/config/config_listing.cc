@@ -83,12 +83,9 @@ Text CronText(const CronSpec& cron) {
 
 // The catch-up policy after the job's times, which identify the job across
 // restarts while the policy does not; the default, all, is not shown.
-const char16_t* CatchUpListing(CatchUp policy) {
-  switch (policy) {
-    case CatchUp::kLast: return u" catchup last";
-    case CatchUp::kNone: return u" catchup none";
-    default: return u"";
-  }
+Text CatchUpListing(CatchUp policy) {
+  if (policy == CatchUp::kAll) return Text();
+  return Text(u" catchup ") + CatchUpName(policy);
 }
 
 }  // namespace

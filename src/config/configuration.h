@@ -4,6 +4,7 @@
 // shares it with its runs as a snapshot (configuration_snapshot.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/time.h"
@@ -63,6 +64,14 @@ enum class CatchUp : uint8_t {
   kLast,  // the passed occurrences collapse into one run, at once
   kNone,  // the passed occurrences are skipped
 };
+
+/// The word of each catch-up policy as the file writes it, in the enum's
+/// order: the reader, the listing and the previews all take it from here.
+inline constexpr const char16_t* kCatchUpNames[] = {u"all", u"last", u"none"};
+static_assert(sizeof(kCatchUpNames) / sizeof(kCatchUpNames[0]) == static_cast<size_t>(CatchUp::kNone) + 1,
+              "one word per catch-up policy");
+
+inline const char16_t* CatchUpName(CatchUp policy) { return kCatchUpNames[static_cast<size_t>(policy)]; }
 
 // A job as read. Nothing changes it once the file has been read: what the
 // selection moves (deferrals, passed occurrences) it keeps apart.

@@ -20,12 +20,13 @@ int HexDigit(char16_t c) {
   return -1;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-int Digits(const char16_t* text, int count) {
-  int value = 0;
-  for (int i = 0; i < count; ++i) value = value * 10 + (text[i] - u'0');
-  return value;
+// The `count` digits at `at` of `text` into `*out`; false when one is not
+// a digit.
+bool FieldAt(const char16_t* text, size_t at, size_t count, uint16_t* out) {
+  uint32_t value = 0;
+  if (!ParseDigits(TextView(text + at, count), &value)) return false;
+  *out = static_cast<uint16_t>(value);
+  return true;
 }
 
 // An owned copy of the value for a step, or none for an empty value; false
@@ -120,18 +121,12 @@ void DecodeOnOff(int keyword, ReaderState& state) {
 
 void DecodeDateTime(ReaderState& state) {
   const char16_t* v = state.value;
-  static constexpr int kDigitPositions[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-  bool ok = state.value_length >= 19;
-  for (int i = 0; ok && i < 14; ++i) ok = IsDigit(v[kDigitPositions[i]]);
+  SystemTime local;
+  bool ok = state.value_length >= 19 && FieldAt(v, 0, 4, &local.year) && FieldAt(v, 5, 2, &local.month) &&
+            FieldAt(v, 8, 2, &local.day) && FieldAt(v, 11, 2, &local.hour) && FieldAt(v, 14, 2, &local.minute) &&
+            FieldAt(v, 17, 2, &local.second);
   FileTime utc = 0;
   if (ok) {
-    SystemTime local;
-    local.year = static_cast<uint16_t>(Digits(v, 4));
-    local.month = static_cast<uint16_t>(Digits(v + 5, 2));
-    local.day = static_cast<uint16_t>(Digits(v + 8, 2));
-    local.hour = static_cast<uint16_t>(Digits(v + 11, 2));
-    local.minute = static_cast<uint16_t>(Digits(v + 14, 2));
-    local.second = static_cast<uint16_t>(Digits(v + 17, 2));
     // The offset in force at that local time, so that a time written in
     // winter for a summer date is kept as written.
     ok = LocalToUtc(local, &utc);

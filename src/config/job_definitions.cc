@@ -1,5 +1,7 @@
 #include "config/job_definitions.h"
 
+#include <iterator>
+
 #include "config/config_heap.h"
 #include "config/report.h"
 #include "config/cron_field.h"
@@ -28,13 +30,9 @@ void DecodeCronTime(ReaderState& state) {
 }
 
 void DecodeCatchUp(ReaderState& state) {
-  static constexpr struct {
-    const char16_t* word;
-    CatchUp policy;
-  } kPolicies[] = {{u"all", CatchUp::kAll}, {u"last", CatchUp::kLast}, {u"none", CatchUp::kNone}};
-  for (const auto& row : kPolicies) {
-    if (state.Value() == TextView(row.word)) {
-      state.open_job.catchup = row.policy;
+  for (size_t i = 0; i < std::size(kCatchUpNames); ++i) {
+    if (state.Value() == TextView(kCatchUpNames[i])) {
+      state.open_job.catchup = static_cast<CatchUp>(i);
       return;
     }
   }

@@ -54,12 +54,8 @@ bool ApplyStrict(TextView, CheckOptions* options) {
 }
 
 bool ApplyNext(TextView value, CheckOptions* options) {
-  if (options->next || value.empty() || value.size() > 9) return false;
   uint32_t count = 0;
-  for (const char16_t c : value) {
-    if (c < u'0' || c > u'9') return false;
-    count = count * 10 + (c - u'0');
-  }
+  if (options->next || !ParseDigits(value, &count)) return false;
   options->next = count;
   return true;
 }

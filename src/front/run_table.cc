@@ -11,17 +11,6 @@ namespace {
 
 bool StartsWith(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-bool ParseCount(TextView value, uint32_t* out) {
-  if (value.empty() || value.size() > 9) return false;
-  uint32_t count = 0;
-  for (const char16_t c : value) {
-    if (c < u'0' || c > u'9') return false;
-    count = count * 10 + (c - u'0');
-  }
-  *out = count;
-  return true;
-}
-
 bool SetOnce(std::optional<Text>* field, TextView value) {
   if (*field) return false;
   *field = Text(value);
@@ -73,7 +62,7 @@ bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, 
       ok = !name.empty() && SetOnce(&options->job, name);
     } else if ((accepted & kAcceptsLast) != 0 && StartsWith(arg, u"--last=")) {
       uint32_t count = 0;
-      ok = !options->last && ParseCount(arg.substr(7), &count);
+      ok = !options->last && ParseDigits(arg.substr(7), &count);
       if (ok) options->last = count;
     } else if (StartsWith(arg, u"-r")) {
       ok = SetOnce(&options->runs_path, arg.substr(2));

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
+
 namespace tovrin {
 namespace {
 
@@ -38,13 +40,11 @@ bool ReadStatus(const nlohmann::json& object, const char* name, uint32_t* out, b
   return true;
 }
 
-bool ParseDigits(std::string_view text, size_t at, size_t count, int* out) {
-  int value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  *out = value;
+// The number in `count` digits at `at` of `text`, which is long enough.
+bool FieldDigits(std::string_view text, size_t at, size_t count, int* out) {
+  uint32_t value = 0;
+  if (!ParseDigits(text.substr(at, count), &value)) return false;
+  *out = static_cast<int>(value);
   return true;
 }
 
@@ -96,10 +96,10 @@ bool ParseIsoUtc(std::string_view text, FileTime* time) {
     return false;
   }
   int year, month, day, hour, minute, second, ms;
-  if (!ParseDigits(text, 0, 4, &year) || !ParseDigits(text, 5, 2, &month) ||
-      !ParseDigits(text, 8, 2, &day) || !ParseDigits(text, 11, 2, &hour) ||
-      !ParseDigits(text, 14, 2, &minute) || !ParseDigits(text, 17, 2, &second) ||
-      !ParseDigits(text, 20, 3, &ms)) {
+  if (!FieldDigits(text, 0, 4, &year) || !FieldDigits(text, 5, 2, &month) ||
+      !FieldDigits(text, 8, 2, &day) || !FieldDigits(text, 11, 2, &hour) ||
+      !FieldDigits(text, 14, 2, &minute) || !FieldDigits(text, 17, 2, &second) ||
+      !FieldDigits(text, 20, 3, &ms)) {
     return false;
   }
   if (year < 1601 || !IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59) {

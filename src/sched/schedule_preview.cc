@@ -47,13 +47,9 @@ namespace {
 
 // Reads exactly `digits` decimal digits at `*at`.
 bool ReadDigits(TextView text, size_t* at, int digits, int* value) {
-  if (*at + digits > text.size()) return false;
-  *value = 0;
-  for (int i = 0; i < digits; ++i) {
-    const char16_t c = text[*at + i];
-    if (c < u'0' || c > u'9') return false;
-    *value = *value * 10 + (c - u'0');
-  }
+  uint32_t number = 0;
+  if (*at + digits > text.size() || !ParseDigits(text.substr(*at, digits), &number)) return false;
+  *value = static_cast<int>(number);
   *at += digits;
   return true;
 }

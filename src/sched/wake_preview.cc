@@ -32,15 +32,6 @@ std::vector<WakeDispatch> WakeDispatches(const std::vector<Job>& jobs, FileTime 
 
 namespace {
 
-const char16_t* PolicyName(CatchUp policy) {
-  switch (policy) {
-    case CatchUp::kLast: return u"last";
-    case CatchUp::kNone: return u"none";
-    default: return u"all";
-  }
-}
-
-
 // How many moments of `job` lie in (from, wake], counted as the policy all
 // would run them; `limit` at most.
 size_t PassedMoments(const Job& job, FileTime from, FileTime wake, size_t limit) {
@@ -71,7 +62,7 @@ std::vector<Text> PreviewWake(const Configuration& config, FileTime from, FileTi
       last = dispatch.due;
     }
     Text line = u"job " + DecimalText(j + 1) + u" '" + TaskNameOf(config, job.task) + u"' catchup " +
-                PolicyName(job.catchup) + u": " +
+                CatchUpName(job.catchup) + u": " +
                 DecimalText(static_cast<int64_t>(PassedMoments(job, from, wake, kWakePreviewLimit))) +
                 u" passed, ";
     if (runs == 0) {
