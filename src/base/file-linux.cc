@@ -12,11 +12,14 @@ namespace tovrin {
 
 File::~File() { Close(); }
 
-bool File::ReadAll(const Text& path, std::string* bytes, Waitable* give_up) {
+bool File::ReadAll(const Text& path, std::string* bytes, Waitable* give_up, std::string* why) {
   // Not blocking: opening a FIFO would otherwise wait for a writer where
   // nothing, not even a stop of the service, can end the wait.
   const int fd = open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (why != nullptr) *why = strerror(errno);
+    return false;
+  }
   bytes->clear();
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes->reserve(static_cast<size_t>(st.st_size));
@@ -30,6 +33,7 @@ bool File::ReadAll(const Text& path, std::string* bytes, Waitable* give_up) {
   for (;;) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
+      if (why != nullptr) *why = strerror(errno);
       ok = false;
       break;
     }
@@ -43,7 +47,8 @@ bool File::ReadAll(const Text& path, std::string* bytes, Waitable* give_up) {
     } else if (n == 0) {
       break;
     } else if (errno != EINTR && errno != EAGAIN) {
-      ok = false;  // a folder, or a failing device
+      if (why != nullptr) *why = errno == EISDIR ? "a folder, not a file" : strerror(errno);
+      ok = false;
       break;
     }
   }

@@ -2,19 +2,47 @@
 
 #include "base/file.h"
 
+#include <iterator>
+#include <string>
+
 namespace tovrin {
 namespace {
 
 const wchar_t* Native(const Text& path) { return reinterpret_cast<const wchar_t*>(path.c_str()); }
 
+// The system's words for `error` in UTF-8, without the final full stop and
+// line break, followed by its number, which is what searches find.
+std::string SystemErrorText(DWORD error) {
+  wchar_t buffer[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
+                        buffer[length - 1] == L'.' || buffer[length - 1] == L' ')) {
+    --length;
+  }
+  const std::string number = "error " + std::to_string(error);
+  if (length == 0) return number;
+  return Utf16ToUtf8(TextView(reinterpret_cast<const char16_t*>(buffer), length)) + " (" + number + ")";
+}
+
 }  // namespace
 
 File::~File() { Close(); }
 
-bool File::ReadAll(const Text& path, std::string* bytes, Waitable*) {
+bool File::ReadAll(const Text& path, std::string* bytes, Waitable*, std::string* why) {
+  // A folder cannot be opened as a file; the system would only say that
+  // access is denied.
+  const DWORD attributes = GetFileAttributesW(Native(path));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (why != nullptr) *why = "a folder, not a file";
+    return false;
+  }
   HANDLE file = CreateFileW(Native(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    if (why != nullptr) *why = SystemErrorText(GetLastError());
+    return false;
+  }
   const DWORD size = GetFileSize(file, nullptr);
   bool ok = size != INVALID_FILE_SIZE;
   if (ok) {
@@ -23,6 +51,7 @@ bool File::ReadAll(const Text& path, std::string* bytes, Waitable*) {
     ok = ReadFile(file, bytes->data(), size, &read, nullptr) != 0;
     bytes->resize(ok ? read : 0);
   }
+  if (!ok && why != nullptr) *why = SystemErrorText(GetLastError());
   CloseHandle(file);
   return ok;
 }

@@ -25,9 +25,10 @@ class File {
 
   /// Reads the file at `path` to its end into `bytes`: a regular file, or a
   /// pipe whose writers have closed it. False when it cannot be opened or
-  /// read, or when `give_up` (may be null) is set while the read waits for
-  /// a writer.
-  static bool ReadAll(const Text& path, std::string* bytes, Waitable* give_up = nullptr);
+  /// read, with the reason in `*why` (if given: "a folder, not a file", or
+  /// the system's words), or when `give_up` (may be null) is set while the
+  /// read waits for a writer (no reason then).
+  static bool ReadAll(const Text& path, std::string* bytes, Waitable* give_up = nullptr, std::string* why = nullptr);
 
   /// Opens `path` for writing at its end, creating it when missing; other
   /// processes may read it but not write it while it is open. Linux: a new

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/text.h"
 #include "base/time.h"
 #include "config/cron_spec.h"
 
@@ -102,9 +103,10 @@ struct Configuration {
 extern Configuration TheConfiguration;
 
 /// Reads ConfPath into TheConfiguration, logging every error with its line;
-/// false when the file could not be opened or read. A read that waits for
-/// a pipe's writer gives up when `give_up` (may be null) is set.
-bool ReadConfiguration(Waitable* give_up = nullptr);
+/// false when the file could not be opened or read, logged with the reason,
+/// which `*why` (if given) receives too. A read that waits for a pipe's
+/// writer gives up when `give_up` (may be null) is set (no reason then).
+bool ReadConfiguration(Waitable* give_up = nullptr, Text* why = nullptr);
 
 /// Frees every task, job and text of TheConfiguration and empties it.
 void FreeConfiguration();

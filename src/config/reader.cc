@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "base/paths.h"
+#include "base/sync.h"
 #include "config/config_heap.h"
 #include "config/config_text.h"
 #include "config/configuration.h"
@@ -178,14 +179,23 @@ void FreeConfiguration(Configuration& config) {
   for (int32_t& slot : config.SpecialTaskSlots) slot = -1;
 }
 
-bool ReadConfiguration(Waitable* give_up) {
+bool ReadConfiguration(Waitable* give_up, Text* why) {
   const Text path = ConfPath.value_or(Text());
   LogWriter({u" Reading configuration from '", path, u"'... "});
   Text text;
   {
     std::string bytes;
-    if (!ConfPath || !File::ReadAll(path, &bytes, give_up)) {
-      LogWriter({u" Can't open configuration file"});
+    std::string reason = "no file was named";
+    if (!ConfPath || !File::ReadAll(path, &bytes, give_up, &reason)) {
+      // A read given up for a stop has no reason of the file's.
+      if (give_up != nullptr && give_up->IsSignaled()) reason.clear();
+      const Text said = Utf8ToUtf16(reason);
+      if (said.empty()) {
+        LogWriter({u" Can't open configuration file"});
+      } else {
+        LogWriter({u" Can't open configuration file: ", said});
+      }
+      if (why != nullptr) *why = said;
       return false;
     }
     text = ConfigurationText(bytes);

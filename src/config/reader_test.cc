@@ -219,8 +219,12 @@ TEST_F(ReaderTest, FileThatCannotBeOpenedLeavesTheConfigurationAlone) {
   EXPECT_FALSE(ReadConfiguration());
   OpenLogToSink(nullptr);
   ConfPath = saved;
-  EXPECT_EQ(recorder.entries, (std::vector<Text>{u" Reading configuration from '" + dir.File("missing.conf") + u"'... ",
-                                                 u" Can't open configuration file"}));
+  ASSERT_EQ(recorder.entries.size(), 2u);
+  EXPECT_EQ(recorder.entries[0], u" Reading configuration from '" + dir.File("missing.conf") + u"'... ");
+  // The system's words for a missing file follow the message.
+  const Text said = u" Can't open configuration file: ";
+  EXPECT_EQ(recorder.entries[1].substr(0, said.size()), said);
+  EXPECT_GT(recorder.entries[1].size(), said.size());
   EXPECT_EQ(TheConfiguration.TaskCount, 1u);
   EXPECT_EQ(TheConfiguration.WaitThreads, 4u);
 }

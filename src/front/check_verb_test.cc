@@ -86,12 +86,25 @@ TEST_F(CheckVerbTest, EveryMessageOnItsOwnLineAndExitThree) {
   EXPECT_EQ(run.listing, "waitthreads 0\n");
 }
 
-TEST_F(CheckVerbTest, FileThatCannotBeReadExitsThree) {
-  const Text path = dir_.File("missing.conf");
-  const CheckRun run = Check({u"-c" + path, u"--steps"});
+// Each says why after the message: a missing file in the system's words, a
+// folder in the service's own.
+TEST_F(CheckVerbTest, FileThatCannotBeReadExitsThreeAndSaysWhy) {
+  const Text missing = dir_.File("missing.conf");
+  const CheckRun run = Check({u"-c" + missing, u"--steps"});
   EXPECT_EQ(run.exit_code, kCheckReported);
-  EXPECT_EQ(run.entries, (std::vector<std::string>{Reading(path), " Can't open configuration file"}));
+  ASSERT_EQ(run.entries.size(), 2u);
+  EXPECT_EQ(run.entries[0], Reading(missing));
+  const std::string said = " Can't open configuration file: ";
+  EXPECT_EQ(run.entries[1].substr(0, said.size()), said);
+  EXPECT_GT(run.entries[1].size(), said.size()) << "a reason follows";
   EXPECT_EQ(run.listing, "") << "nothing was compiled";
+
+  const Text folder = dir_.File("folder.conf");
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::path(folder)));
+  const CheckRun of_folder = Check({u"-c" + folder});
+  EXPECT_EQ(of_folder.exit_code, kCheckReported);
+  EXPECT_EQ(of_folder.entries,
+            (std::vector<std::string>{Reading(folder), " Can't open configuration file: a folder, not a file"}));
 }
 
 // Notepad's UTF-8, with or without its mark, reads as the UTF-16 file does;
@@ -147,7 +160,8 @@ TEST_F(CheckVerbTest, GnuFormatOfACleanFileAndOfOneThatCannotBeRead) {
   const Text missing = dir_.File("missing.conf");
   const testing::ProgramRun run = RunProgram(HalvoExecutable(), {u"check", u"-c" + missing, u"--format=gnu"});
   EXPECT_EQ(run.exit_code, kCheckReported);
-  EXPECT_EQ(run.output, Utf16ToUtf8(missing) + ": Can't open configuration file\n") << "no line to name";
+  const std::string said = Utf16ToUtf8(missing) + ": Can't open configuration file: ";
+  EXPECT_EQ(run.output.substr(0, said.size()), said) << "no line to name";
 
   const CheckRun log = Check({u"--format=log", u"-c" + clean});
   EXPECT_EQ(log.exit_code, kCheckClean);
@@ -214,7 +228,7 @@ TEST_F(CheckVerbTest, VerbInAnyCaseAndTheDefaultPath) {
   ASSERT_TRUE(IsStamp(first)) << run.output;
   EXPECT_EQ(first.substr(22, 29), " Reading configuration from '");
   EXPECT_EQ(first.substr(first.size() - 10), ".conf'... ");
-  EXPECT_NE(run.output.find(" Can't open configuration file\n"), std::string::npos);
+  EXPECT_NE(run.output.find(" Can't open configuration file: "), std::string::npos);
 }
 
 TEST_F(CheckVerbTest, TheExampleConfigurationReadsCleanly) {

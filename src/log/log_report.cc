@@ -16,8 +16,8 @@ void ReportHistoryNotWritten(const Text& path) {
   TheEventSink().Say(u"run history '" + path + u"' could not be written");
 }
 
-void ReportConfigurationNotOpened(const Text& path) {
-  TheEventSink().Say(u"can't open configuration file '" + path + u"'");
+void ReportConfigurationNotOpened(const Text& path, const Text& why) {
+  TheEventSink().Say(u"can't open configuration file '" + path + u"'" + (why.empty() ? Text() : u": " + why));
 }
 
 }  // namespace tovrin

@@ -23,7 +23,8 @@ void ReportLogEntriesDropped(const Text& path, const std::string& why);
 /// as the log says it.
 void ReportHistoryNotWritten(const Text& path);
 
-/// "can't open configuration file 'PATH'": the service runs with no job.
-void ReportConfigurationNotOpened(const Text& path);
+/// "can't open configuration file 'PATH': WHY": the service runs with no
+/// job. Without a reason, the path alone.
+void ReportConfigurationNotOpened(const Text& path, const Text& why);
 
 }  // namespace tovrin

@@ -184,8 +184,9 @@ void ServiceMain() {
   LogWriter({u"Starting ", u"halvo", u"... "});
   // A configuration on a pipe may wait for its writer: a stop ends that.
   // A read that a stop cut short is no fault of the file.
-  if (!ReadConfiguration(objects.stop.get()) && !objects.stop->IsSignaled()) {
-    ReportConfigurationNotOpened(ConfPath.value_or(Text()));
+  Text why;
+  if (!ReadConfiguration(objects.stop.get(), &why) && !objects.stop->IsSignaled()) {
+    ReportConfigurationNotOpened(ConfPath.value_or(Text()), why);
   }
   LogPasswordWarning();
   current = TakeConfiguration();

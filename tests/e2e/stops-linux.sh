@@ -136,11 +136,13 @@ check "missing folder: the reason is the system's" \
 # --- A configuration that cannot be opened: the log says so, and so does
 # standard error (the journal), where a missing log would leave no trace.
 start_service "$scratch/missing.conf" "$scratch/noconf.log"
-check "no configuration: the log says it" wait_for_line "$scratch/noconf.log" 5 " Can't open configuration file"
+check "no configuration: the log says it and why" \
+  wait_for_line "$scratch/noconf.log" 5 " Can't open configuration file: No such file or directory"
 kill -TERM "$pid" 2>/dev/null
 wait_for_end "$pid" 8
-check "no configuration: one line on standard error names the path" \
-  test "$(grep -cxF "halvo: can't open configuration file '$scratch/missing.conf'" "$scratch/stderr")" = 1
+check "no configuration: one line on standard error names the path and the reason" \
+  test "$(grep -cxF "halvo: can't open configuration file '$scratch/missing.conf': No such file or directory" \
+    "$scratch/stderr")" = 1
 
 # --- check reads a process substitution.
 "$halvo" check "-c"<(printf 'waitthreads 2\n') --steps >"$scratch/out" 2>&1; code=$?
