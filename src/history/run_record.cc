@@ -11,33 +11,234 @@ namespace {
 constexpr std::string_view kKindJob = "job";
 constexpr std::string_view kKindOnStart = "on start";
 
-bool ReadText(const nlohmann::json& object, const char* name, std::string* out) {
-  const auto it = object.find(name);
-  if (it == object.end() || !it->is_string()) return false;
-  *out = it->get_ref<const std::string&>();
+// What a line gave for one field: the decoder asks each field for its kind
+// of value, as the record's rules want it.
+struct FieldValue {
+  enum Kind : uint8_t { kAbsent, kString, kUnsigned, kNull, kOther };
+  Kind kind = kAbsent;
+  std::string text;     // kString
+  uint64_t number = 0;  // kUnsigned
+};
+
+// The fields of one line, taken as the parser meets them, with no document
+// built in between: reading a long history costs the parse and little
+// more. A field given twice keeps its last value, as an object would.
+class RecordFields final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  enum Field { kKind, kJob, kName, kTask, kSchedule, kDue, kStart, kEnd, kOutcome, kErrorlevel, kResult, kExit, kCount };
+
+  bool is_object = false;
+  FieldValue fields[kCount];
+  bool failure_is_object = false;
+  FieldValue failure_line;
+  FieldValue failure_command;
+
+  bool null() override { return Take(FieldValue::kNull); }
+  bool boolean(bool) override { return Take(FieldValue::kOther); }
+  bool number_integer(number_integer_t) override { return Take(FieldValue::kOther); }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (next_ != nullptr) next_->number = value;
+    return Take(FieldValue::kUnsigned);
+  }
+  bool number_float(number_float_t, const string_t&) override { return Take(FieldValue::kOther); }
+  bool string(string_t& value) override {
+    if (next_ != nullptr) next_->text = std::move(value);
+    return Take(FieldValue::kString);
+  }
+  bool binary(binary_t&) override { return Take(FieldValue::kOther); }
+
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) {
+      is_object = true;
+    } else if (depth_ == 1 && key_is_failure_) {
+      failure_is_object = true;
+      failure_line = FieldValue();
+      failure_command = FieldValue();
+      in_failure_ = true;
+    } else {
+      Take(FieldValue::kOther);
+    }
+    next_ = nullptr;
+    ++depth_;
+    return true;
+  }
+  bool end_object() override {
+    if (--depth_ == 1) in_failure_ = false;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (depth_ == 0) return false;  // not a record: no need to read on
+    Take(FieldValue::kOther);
+    ++depth_;
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool key(string_t& name) override {
+    next_ = nullptr;
+    key_is_failure_ = false;
+    if (depth_ == 1) {
+      if (name == "failure") {
+        key_is_failure_ = true;
+        failure_is_object = false;
+      } else {
+        next_ = TopField(name);
+      }
+    } else if (depth_ == 2 && in_failure_) {
+      next_ = name == "line" ? &failure_line : name == "command" ? &failure_command : nullptr;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  // The field of a record that `name` names; null for one it does not read.
+  FieldValue* TopField(std::string_view name) {
+    static constexpr std::string_view kNames[kCount] = {"kind", "job",     "name",    "task",       "schedule", "due",
+                                                        "start", "end",    "outcome", "errorlevel", "result",   "exit"};
+    for (int i = 0; i < kCount; ++i) {
+      if (name == kNames[i]) return &fields[i];
+    }
+    return nullptr;
+  }
+
+ private:
+  // The value the parser met belongs to `next_`, when a field waits for it.
+  bool Take(FieldValue::Kind kind) {
+    if (next_ != nullptr) next_->kind = kind;
+    next_ = nullptr;
+    return true;
+  }
+
+  int depth_ = 0;
+  FieldValue* next_ = nullptr;
+  bool key_is_failure_ = false;
+  bool in_failure_ = false;
+};
+
+// The lines the service writes are plain: no blank, no escape, ASCII,
+// unsigned numbers, one nested object (the failure). Such a line is read by
+// this scan, several times faster than by the general parser; any other
+// line (a name with an accent, a hand-edited or forged line) makes the scan
+// give up, and the general parser reads it, with the same result.
+class PlainScan {
+ public:
+  PlainScan(std::string_view line, RecordFields* fields) : line_(line), fields_(fields) {}
+
+  bool Record() {
+    if (!Object(1) || at_ != line_.size()) return false;
+    fields_->is_object = true;
+    return true;
+  }
+
+ private:
+  // An object at `depth` (1: the record, 2: its failure), with its fields.
+  bool Object(int depth) {
+    if (!Skip('{')) return false;
+    if (Skip('}')) return true;
+    do {
+      std::string_view name;
+      if (!String(&name) || !Skip(':')) return false;
+      FieldValue* field = nullptr;
+      if (depth == 1 && name == "failure") {
+        if (!Peek('{')) return false;
+        fields_->failure_is_object = true;
+        fields_->failure_line = FieldValue();
+        fields_->failure_command = FieldValue();
+        if (!Object(2)) return false;
+        continue;
+      }
+      if (depth == 1) {
+        field = fields_->TopField(name);
+      } else {
+        field = name == "line" ? &fields_->failure_line : name == "command" ? &fields_->failure_command : nullptr;
+      }
+      FieldValue value;
+      if (!Value(&value)) return false;
+      if (field != nullptr) *field = std::move(value);
+    } while (Skip(','));
+    return Skip('}');
+  }
+
+  bool Value(FieldValue* value) {
+    std::string_view text;
+    if (Peek('"')) {
+      if (!String(&text)) return false;
+      value->kind = FieldValue::kString;
+      value->text.assign(text);
+      return true;
+    }
+    if (line_.substr(at_, 4) == "null") {
+      at_ += 4;
+      value->kind = FieldValue::kNull;
+      return true;
+    }
+    // An unsigned number with no leading zero, short enough not to overflow.
+    const size_t from = at_;
+    while (at_ < line_.size() && line_[at_] >= '0' && line_[at_] <= '9') ++at_;
+    const size_t digits = at_ - from;
+    if (digits == 0 || digits > 19 || (digits > 1 && line_[from] == '0')) return false;
+    uint64_t number = 0;
+    for (size_t i = from; i < at_; ++i) number = number * 10 + static_cast<uint64_t>(line_[i] - '0');
+    value->kind = FieldValue::kUnsigned;
+    value->number = number;
+    return true;
+  }
+
+  // A string of printable ASCII without escapes, which is its own text.
+  bool String(std::string_view* text) {
+    if (!Skip('"')) return false;
+    const size_t from = at_;
+    for (; at_ < line_.size(); ++at_) {
+      const unsigned char c = static_cast<unsigned char>(line_[at_]);
+      if (c == '"') {
+        *text = line_.substr(from, at_ - from);
+        ++at_;
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x7F) return false;
+    }
+    return false;
+  }
+
+  bool Peek(char c) const { return at_ < line_.size() && line_[at_] == c; }
+  bool Skip(char c) {
+    if (!Peek(c)) return false;
+    ++at_;
+    return true;
+  }
+
+  std::string_view line_;
+  size_t at_ = 0;
+  RecordFields* fields_;
+};
+
+bool ReadText(const FieldValue& field, std::string* out) {
+  if (field.kind != FieldValue::kString) return false;
+  *out = field.text;
   return true;
 }
 
-bool ReadTime(const nlohmann::json& object, const char* name, FileTime* out) {
-  const auto it = object.find(name);
-  return it != object.end() && it->is_string() && ParseIsoUtc(it->get_ref<const std::string&>(), out);
+bool ReadUnsigned32(const FieldValue& field, uint32_t* out) {
+  if (field.kind != FieldValue::kUnsigned || field.number > UINT32_MAX) return false;
+  *out = static_cast<uint32_t>(field.number);
+  return true;
+}
+
+bool ReadTime(const FieldValue& field, FileTime* out) {
+  return field.kind == FieldValue::kString && ParseIsoUtc(field.text, out);
 }
 
 // errorlevel and result are unsigned 32-bit values (-1 is 4294967295); null
 // when the run had no end of its own.
-bool ReadStatus(const nlohmann::json& object, const char* name, uint32_t* out, bool* has_status) {
-  const auto it = object.find(name);
-  if (it == object.end()) return false;
-  if (it->is_null()) {
+bool ReadStatus(const FieldValue& field, uint32_t* out, bool* has_status) {
+  if (field.kind == FieldValue::kNull) {
     *out = 0;
     *has_status = false;
     return true;
   }
-  if (!it->is_number_unsigned()) return false;
-  const uint64_t value = it->get<uint64_t>();
-  if (value > UINT32_MAX) return false;
-  *out = static_cast<uint32_t>(value);
-  return true;
+  return ReadUnsigned32(field, out);
 }
 
 // The number in `count` digits at `at` of `text`, which is long enough.
@@ -141,48 +342,42 @@ std::string EncodeRunRecord(const RunRecord& record) {
 }
 
 bool DecodeRunRecord(std::string_view line, RunRecord* record) {
-  const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
-  if (!object.is_object()) return false;
+  RecordFields plain;
+  RecordFields general;
+  const RecordFields* read = &plain;
+  if (!PlainScan(line, &plain).Record()) {
+    if (!nlohmann::json::sax_parse(line, &general) || !general.is_object) return false;
+    read = &general;
+  }
+  const RecordFields& fields = *read;
+  const FieldValue* f = fields.fields;
   RunRecord r;
   std::string kind;
-  if (!ReadText(object, "kind", &kind)) return false;
+  if (!ReadText(f[RecordFields::kKind], &kind)) return false;
   if (kind == kKindJob) {
-    const auto job = object.find("job");
-    if (job == object.end() || !job->is_number_unsigned()) return false;
-    const uint64_t position = job->get<uint64_t>();
-    if (position == 0 || position > UINT32_MAX) return false;
-    r.job = static_cast<uint32_t>(position);
-    if (!ReadText(object, "schedule", &r.schedule)) return false;
+    if (!ReadUnsigned32(f[RecordFields::kJob], &r.job) || r.job == 0) return false;
+    if (!ReadText(f[RecordFields::kSchedule], &r.schedule)) return false;
   } else if (kind == kKindOnStart) {
     r.kind = RunKind::kOnStart;
   } else {
     return false;
   }
   std::string outcome;
-  if (!ReadText(object, "task", &r.task) || !ReadTime(object, "due", &r.due) ||
-      !ReadTime(object, "start", &r.start) || !ReadTime(object, "end", &r.end) ||
-      !ReadText(object, "outcome", &outcome) || !ReadStatus(object, "errorlevel", &r.errorlevel, &r.has_status) ||
-      !ReadStatus(object, "result", &r.result, &r.has_status)) {
+  if (!ReadText(f[RecordFields::kTask], &r.task) || !ReadTime(f[RecordFields::kDue], &r.due) ||
+      !ReadTime(f[RecordFields::kStart], &r.start) || !ReadTime(f[RecordFields::kEnd], &r.end) ||
+      !ReadText(f[RecordFields::kOutcome], &outcome) ||
+      !ReadStatus(f[RecordFields::kErrorlevel], &r.errorlevel, &r.has_status) ||
+      !ReadStatus(f[RecordFields::kResult], &r.result, &r.has_status)) {
     return false;
   }
   if (!OutcomeFromText(outcome, &r.outcome)) return false;
   // The fields that later versions added are read where they are whole.
-  const auto name = object.find("name");
-  if (name != object.end() && name->is_string()) r.name = name->get<std::string>();
-  const auto exit = object.find("exit");
-  if (exit != object.end() && exit->is_number_unsigned() && exit->get<uint64_t>() <= UINT32_MAX) {
-    r.has_exit = true;
-    r.exit = static_cast<uint32_t>(exit->get<uint64_t>());
-  }
-  const auto failure = object.find("failure");
-  if (failure != object.end() && failure->is_object()) {
-    const auto line = failure->find("line");
-    const auto command = failure->find("command");
-    if (line != failure->end() && line->is_number_unsigned() && line->get<uint64_t>() <= UINT32_MAX &&
-        command != failure->end() && command->is_string()) {
-      r.failure_line = static_cast<uint32_t>(line->get<uint64_t>());
-      r.failure_command = command->get<std::string>();
-    }
+  ReadText(f[RecordFields::kName], &r.name);
+  r.has_exit = ReadUnsigned32(f[RecordFields::kExit], &r.exit);
+  uint32_t failure_line = 0;
+  if (fields.failure_is_object && ReadUnsigned32(fields.failure_line, &failure_line) &&
+      ReadText(fields.failure_command, &r.failure_command)) {
+    r.failure_line = failure_line;
   }
   if (r.outcome == RunOutcome::kNotStarted) r.has_status = false;
   *record = std::move(r);

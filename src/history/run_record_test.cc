@@ -144,6 +144,42 @@ TEST(RunRecordTest, LinesThatAreNotRecordsAreRefused) {
   }
 }
 
+// The lines the service writes are read by a quick scan, every other line
+// by the general parser: the same record in another dress (blanks, escapes,
+// another order, fields unknown, nested or given twice) reads alike.
+TEST(RunRecordTest, AnyDressOfALineReadsAsItsPlainForm) {
+  std::string plain = EncodeRunRecord(JobRecord());
+  plain.pop_back();
+  RunRecord expected;
+  ASSERT_TRUE(DecodeRunRecord(plain, &expected));
+  ExpectSame(expected, JobRecord());
+  const auto replaced = [&plain](const std::string& from, const std::string& to) {
+    std::string line = plain;
+    line.replace(line.find(from), from.size(), to);
+    return line;
+  };
+  const std::string moved = replaced("\"job\":3,", "");
+  const std::string dressed[] = {
+      replaced("{", "{ "),
+      plain + " ",
+      replaced("\"task\":\"backup\"", "\"task\" : \"b\\u0061ckup\""),
+      moved.substr(0, moved.find("\"task\"")) + "\"job\":3," + moved.substr(moved.find("\"task\"")),
+      replaced("{", "{\"extra\":[1,{\"job\":7}],"),
+      replaced("\"job\":3,", "\"job\":5,\"job\":3,"),
+      replaced("\"job\":3,", "\"job\": 5,\"job\":3,"),
+      replaced("\"failure\":{", "\"failure\":{\"line\":99,\"x\":{\"line\":1},"),
+      replaced("\"failure\":{", "\"failure\":\"none\",\"failure\":{"),
+  };
+  for (const std::string& line : dressed) {
+    RunRecord back;
+    ASSERT_TRUE(DecodeRunRecord(line, &back)) << line;
+    ExpectSame(back, expected);
+  }
+  RunRecord back;
+  ASSERT_TRUE(DecodeRunRecord(replaced("}}", "},\"failure\":null}"), &back));
+  EXPECT_EQ(back.failure_command, "") << "the later failure, which is none, holds";
+}
+
 TEST(RunRecordTest, IsoTimesHaveMillisecondsAndReadBack) {
   const struct {
     FileTime time;
