@@ -52,7 +52,7 @@ BENCHMARK(BM_LogEntryTaskEnded);
 void BM_RunRecordNoted(benchmark::State& state) {
   const fs::path path = Scratch("tovrin-bench-history.jsonl");
   OpenRunHistory(path.u16string());
-  const JobKey key{"backup", "start 2026-12-17 03:00:00 period 3600 cron none"};
+  const JobKey key{"backup", "start 2026-12-17 03:00:00 period 3600 cron none", ""};
   Task task{};
   char16_t name[] = u"backup";
   task.name = name;

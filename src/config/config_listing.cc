@@ -127,7 +127,8 @@ Text StepListing(const Step& step) {
 
 JobKey JobKeyOf(const Configuration& config, uint32_t index) {
   const Job& job = config.JobTable[index];
-  return {Utf16ToUtf8(TaskNameOf(config, job.task)), Utf16ToUtf8(JobScheduleText(job))};
+  return {Utf16ToUtf8(TaskNameOf(config, job.task)), Utf16ToUtf8(JobScheduleText(job)),
+          job.name != nullptr ? Utf16ToUtf8(job.name) : std::string()};
 }
 
 Text JobScheduleText(const Job& job) {

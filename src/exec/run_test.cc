@@ -34,7 +34,8 @@ TEST_F(RunTest, EveryRunThroughThePoolLeavesOneRecordOfItsJobAndOutcome) {
   Start({&ok.task(), &busy.task(), &late.task()}, 0);
   OpenRunHistory(path);
   // Each run brings its job's key from the configuration it runs under.
-  const JobKey keys[] = {{"ok", "schedule of job 1"}, {"busy", "schedule of job 2"}, {"late", "schedule of job 3"}};
+  const JobKey keys[] = {
+      {"ok", "schedule of job 1", ""}, {"busy", "schedule of job 2", ""}, {"late", "schedule of job 3", ""}};
   ASSERT_TRUE(StartIdleWorkers());
 
   DispatchTask(0, OnStartRunOrigin(kT0));

@@ -76,9 +76,9 @@ TEST(RunHistoryReaderTest, LatestDueByJobKnowsAJobByItsTaskAndScheduleAndSkipsOn
                           Line(0, "boot", "", kT + 100 * kSecond) + "garbage\n");
   const std::map<JobKey, FileTime> latest = LatestDueByJob(path);
   const std::map<JobKey, FileTime> expected = {
-      {{"backup", "cron 0 3"}, kT + 9 * kSecond},
-      {{"backup", "cron 0 4"}, kT + 1 * kSecond},
-      {{"r\xC3\xA9sum\xC3\xA9", "s"}, kT + 3 * kSecond},
+      {{"backup", "cron 0 3", ""}, kT + 9 * kSecond},
+      {{"backup", "cron 0 4", ""}, kT + 1 * kSecond},
+      {{"r\xC3\xA9sum\xC3\xA9", "s", ""}, kT + 3 * kSecond},
   };
   EXPECT_EQ(latest, expected);
   EXPECT_TRUE(LatestDueByJob(dir.File("missing.jsonl")).empty());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/time.h"
 
@@ -64,17 +65,29 @@ struct RunRecord {
   bool on_start() const { return kind == RunKind::kOnStart; }
 };
 
-/// A job as the history recognises it across restarts: its task's name and
-/// its schedule text as read, UTF-8 as records keep them. The record, the
-/// catch-up at start and `halvo status` know a job by it.
+/// A job as the history recognises it across restarts and reloads: a named
+/// job by its name alone, whatever its task and times; a job without a name
+/// by its task's name and its schedule text as read. UTF-8 as records keep
+/// them. The record, the catch-up at start and `halvo status` know a job by
+/// it; the record keeps all three.
 struct JobKey {
   std::string task;
   std::string schedule;
-  auto operator<=>(const JobKey&) const = default;
+  std::string name;  // empty for a job without a name
+
+  friend bool operator==(const JobKey& a, const JobKey& b) { return a.Identity() == b.Identity(); }
+  friend auto operator<=>(const JobKey& a, const JobKey& b) { return a.Identity() <=> b.Identity(); }
+
+ private:
+  // A name is never empty, so a named job and an unnamed one never meet.
+  std::tuple<std::string_view, std::string_view, std::string_view> Identity() const {
+    if (!name.empty()) return {name, {}, {}};
+    return {{}, task, schedule};
+  }
 };
 
 /// The key of the job whose run `record` is (of a job run only).
-inline JobKey JobKeyOf(const RunRecord& record) { return {record.task, record.schedule}; }
+inline JobKey JobKeyOf(const RunRecord& record) { return {record.task, record.schedule, record.name}; }
 
 /// Whether a run with `outcome` did not succeed: it failed, was cut off by a
 /// limit or a newer run, was skipped, or never started. A stop's cut and an

@@ -180,6 +180,26 @@ TEST(RunRecordTest, AnyDressOfALineReadsAsItsPlainForm) {
   EXPECT_EQ(back.failure_command, "") << "the later failure, which is none, holds";
 }
 
+// A job keeps its identity through edits of its task or times only when it
+// has a name; without one, its task and times are what it is.
+TEST(JobKeyTest, ANamedJobIsKnownByItsNameAloneAnUnnamedOneByItsTaskAndTimes) {
+  const struct {
+    JobKey a, b;
+    bool same;
+  } cases[] = {
+      {{"backup", "cron 0 3", "nightly"}, {"copy", "cron 0 4", "nightly"}, true},
+      {{"backup", "cron 0 3", "nightly"}, {"backup", "cron 0 3", "weekly"}, false},
+      {{"backup", "cron 0 3", ""}, {"backup", "cron 0 3", ""}, true},
+      {{"backup", "cron 0 3", ""}, {"backup", "cron 0 4", ""}, false},
+      {{"backup", "cron 0 3", ""}, {"copy", "cron 0 3", ""}, false},
+      {{"backup", "cron 0 3", "nightly"}, {"backup", "cron 0 3", ""}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.same) << c.a.task << " " << c.a.name << " / " << c.b.task << " " << c.b.name;
+    EXPECT_EQ(!(c.a < c.b) && !(c.b < c.a), c.same) << "the order agrees";
+  }
+}
+
 TEST(RunRecordTest, IsoTimesHaveMillisecondsAndReadBack) {
   const struct {
     FileTime time;

@@ -4,9 +4,10 @@
 // it missed. What the service ran before is known from its run history,
 // which gives, per job, the latest due moment it recorded.
 //
-// A job is recognised in the history by its task's name and its schedule as
-// read (JobScheduleText): a job whose task was renamed or whose times were
-// edited is a new job. A new job has no record and is not caught up: what
+// A job is recognised in the history by its JobKey: a named job by its name,
+// another by its task's name and its schedule as read (JobScheduleText), so
+// that an unnamed job whose task was renamed or whose times were edited is a
+// new job. A new job has no record and is not caught up: what
 // it would have missed before it existed is nothing. Without a history
 // every job is new, so nothing is caught up.
 #pragma once

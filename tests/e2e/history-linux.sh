@@ -124,6 +124,10 @@ check "damaged: the job's last run is still shown" grep -qE '^!tick +tick .* fai
 check "damaged: history lists every record and says what it skipped" test \
   "$(($(wc -l <"$scratch/history3") - 1))" = "$(wc -l <"$runs")"
 check "damaged: the skipped lines on standard error" grep -qF "3 lines of $scratch/damaged.jsonl skipped" "$scratch/history3.err"
+# A named job keeps its past when its times are edited; an unnamed one would not.
+sed 's/^  period 2$/  period 5/' "$first" >"$scratch/edited.conf"
+"$halvo" status "-c$scratch/edited.conf" "-r$runs" >"$scratch/status5"
+check "edited times: the named job still shows its last run" grep -qE '^!tick +tick .* failed \(3\) +0/3 .* every 5s from ' "$scratch/status5"
 "$halvo" status "-c$first" "-r$scratch/none.jsonl" >"$scratch/status4"
 check "no history: status exit 0, last-run columns empty, says where it looked" bash -c "
   grep -qxF 'history $scratch/none.jsonl: not found' '$scratch/status4' &&
