@@ -1,5 +1,7 @@
 #include "config/configuration_snapshot.h"
 
+#include <deque>
+#include <map>
 #include <new>
 
 #include "config/config_listing.h"
@@ -35,5 +37,20 @@ ConfigurationSnapshot TakeConfiguration() {
 }
 
 ConfigurationSnapshot BorrowConfiguration(const Configuration& tables) { return SnapshotOf(tables, false); }
+
+std::vector<int32_t> KeptJobs(const std::vector<JobKey>& before, const std::vector<JobKey>& after) {
+  std::map<JobKey, std::deque<int32_t>> previous;
+  for (size_t i = 0; i < before.size(); ++i) previous[before[i]].push_back(static_cast<int32_t>(i));
+  std::vector<int32_t> kept(after.size(), -1);
+  for (size_t i = 0; i < after.size(); ++i) {
+    const auto found = previous.find(after[i]);
+    if (found == previous.end() || found->second.empty()) continue;
+    const int32_t old = found->second.front();
+    found->second.pop_front();
+    // The same job with other times starts afresh.
+    if (before[static_cast<size_t>(old)].schedule == after[i].schedule) kept[i] = old;
+  }
+  return kept;
+}
 
 }  // namespace tovrin

@@ -5,6 +5,7 @@
 // the old one keeps it (its task, its job's name and key) to its end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,5 +38,12 @@ ConfigurationSnapshot TakeConfiguration();
 /// A snapshot that views `tables` without owning them, for tables that
 /// outlive every run made under them: tests and benchmarks.
 ConfigurationSnapshot BorrowConfiguration(const Configuration& tables);
+
+/// For each job of a new read (`after`, by their keys), the index of the
+/// same job among the jobs of the previous one (`before`) when its times are
+/// unchanged, or -1: a job that a reload keeps, with its next due moment.
+/// Each job of `before` is kept once at most, in table order, so that two
+/// identical jobs stay two.
+std::vector<int32_t> KeptJobs(const std::vector<JobKey>& before, const std::vector<JobKey>& after);
 
 }  // namespace tovrin

@@ -7,6 +7,7 @@
 #include "front/check_verb.h"
 #include "front/import_verb.h"
 #include "front/options.h"
+#include "front/reload_verb.h"
 #include "front/service_install.h"
 #include "front/service_manager.h"
 #include "front/standard_output.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kSynopsis =
     "  halvo start\n"
     "  halvo stop\n"
     "  halvo restart | hup\n"
+    "  halvo reload [-cPATH | --conf-file=PATH] [--force]\n"
     "  halvo srv [-cPATH | --conf-file=PATH] [-lPATH | --log-file=PATH] [-rPATH | --runs-file=PATH]\n"
     "  halvo check [-cPATH | --conf-file=PATH] [--steps] [--next=N] [--wake=YYYY-MM-DDTHH:MM:SS] "
     "[--from=YYYY-MM-DDTHH:MM:SS] [--format=log|gnu] [--strict]\n"
@@ -85,6 +87,9 @@ int ProcessEntry(const std::vector<Text>& args) {
       show_usage = false;
     } else if (verb == u"import") {
       code = RunImportVerb(std::vector<Text>(args.begin() + 2, args.end()));
+      show_usage = false;
+    } else if (verb == u"reload") {
+      code = RunReloadVerb(std::vector<Text>(args.begin() + 2, args.end()));
       show_usage = false;
     } else if (verb == u"history") {
       code = RunHistoryVerb(std::vector<Text>(args.begin() + 2, args.end()));

@@ -65,6 +65,7 @@ TEST(SystemdUnit, RunsTheSameCommandLineWithExpansionsEscaped) {
   // A crash brings it back; the exit with 0 after "No more jobs." does not.
   EXPECT_NE(unit.find("Restart=on-failure\n"), std::string::npos);
   EXPECT_NE(unit.find("KillMode=process\n"), std::string::npos);  // started programs outlive a stop
+  EXPECT_NE(unit.find("ExecReload=/bin/kill -HUP $MAINPID\n"), std::string::npos);  // a reload is a SIGHUP
   EXPECT_NE(unit.find("WantedBy=multi-user.target\n"), std::string::npos);
 }
 

@@ -119,6 +119,18 @@ void ControlInstalledService(uint32_t access_asked) {
   }
 }
 
+bool ReloadInstalledService(std::string* why) {
+  if (!HaveSystemd()) {
+    *why = "systemd does not run this machine: send SIGHUP to the service's process instead";
+    return false;
+  }
+  if (!Systemctl({"reload", kUnitName})) {
+    *why = std::string("systemctl reload ") + kUnitName + " failed (is the service installed and running?)";
+    return false;
+  }
+  return true;
+}
+
 void ShowMessage(TextView text, MessageKind kind) {
   std::string bytes;
   for (char c : Utf16ToUtf8(text)) {

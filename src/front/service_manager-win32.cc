@@ -118,6 +118,27 @@ void ControlInstalledService(uint32_t access) {
   CloseServiceHandle(manager);
 }
 
+bool ReloadInstalledService(std::string* why) {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (manager == nullptr) {
+    *why = "the service control manager cannot be opened: error " + std::to_string(GetLastError());
+    return false;
+  }
+  // The parameter-change control needs the pause and continue right.
+  SC_HANDLE service = OpenServiceW(manager, kKeyName, SERVICE_PAUSE_CONTINUE);
+  bool sent = false;
+  if (service == nullptr) {
+    *why = "the service is not installed (error " + std::to_string(GetLastError()) + ")";
+  } else {
+    SERVICE_STATUS status{};
+    sent = ControlService(service, SERVICE_CONTROL_PARAMCHANGE, &status) != 0;
+    if (!sent) *why = "the service did not take the reload (is it running?): error " + std::to_string(GetLastError());
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+  return sent;
+}
+
 void ShowMessage(TextView text, MessageKind kind) {
   // An administrator at a console (or a script) reads the outcome there at
   // once; the box follows for the desktop, and may not be shown at all where

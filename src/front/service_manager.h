@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/text.h"
 
@@ -25,6 +26,11 @@ bool UnregisterService();
 /// Stops and/or starts the installed service; a restart waits until the
 /// service has stopped. Reports nothing.
 void ControlInstalledService(uint32_t access);
+
+/// Asks the installed service to read its configuration again; false with
+/// the reason in `*why` when it could not be asked (no service manager, not
+/// installed, not running).
+bool ReloadInstalledService(std::string* why);
 
 enum class MessageKind { kSuccess, kFailure, kUsage };
 

@@ -25,6 +25,9 @@ std::string SystemdUnitText(TextView command_line) {
          "[Service]\n"
          "Type=notify\n"
          "ExecStart=" + exec + "\n"
+         // "systemctl reload" (and "halvo reload"): the service reads its
+         // file again and keeps running.
+         "ExecReload=/bin/kill -HUP $MAINPID\n"
          // A crash (a PAM module, say) brings the service back; the end after
          // "No more jobs." exits with 0 and stays.
          "Restart=on-failure\n"

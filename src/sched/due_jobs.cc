@@ -1,5 +1,7 @@
 #include "sched/due_jobs.h"
 
+#include <utility>
+
 #include "base/local_time.h"
 #include "sched/job_occurrences.h"
 
@@ -219,6 +221,19 @@ void StartSchedule(const Configuration& config) {
   service_jobs = config.JobTable;
   service_job_count = config.JobCount;
   service_schedules = SchedulesAsRead(config.JobTable, config.JobCount);
+  NextDueTime = 0;
+}
+
+void ReloadSchedule(const Configuration& config, const std::vector<int32_t>& kept) {
+  std::vector<JobSchedule> schedules = SchedulesAsRead(config.JobTable, config.JobCount);
+  for (size_t i = 0; i < schedules.size() && i < kept.size(); ++i) {
+    if (kept[i] >= 0 && static_cast<size_t>(kept[i]) < service_schedules.size()) {
+      schedules[i] = service_schedules[static_cast<size_t>(kept[i])];
+    }
+  }
+  service_jobs = config.JobTable;
+  service_job_count = config.JobCount;
+  service_schedules = std::move(schedules);
   NextDueTime = 0;
 }
 

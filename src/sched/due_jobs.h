@@ -85,6 +85,13 @@ bool AnyCatchUpPolicy(const Job* jobs, uint32_t count);
 /// is read, before the first selection.
 void StartSchedule(const Configuration& config);
 
+/// Starts the service's schedule over the jobs of `config` after a reload:
+/// job i with kept[i] >= 0 (see KeptJobs) keeps what the selections moved
+/// for job kept[i] of the jobs before, and so its next due moment; every
+/// other job starts as read. NextDueTime becomes 0: the next selection
+/// counts from the clock, as at a start.
+void ReloadSchedule(const Configuration& config, const std::vector<int32_t>& kept);
+
 /// The service's schedule, one per job it selects from, in table order.
 const std::vector<JobSchedule>& CurrentSchedules();
 

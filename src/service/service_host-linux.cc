@@ -1,6 +1,6 @@
 // On Linux "srv" runs the service in the foreground: ServiceMain on a thread
 // of its own, while the main thread turns SIGTERM and SIGINT into the stop
-// control (SIGHUP is ignored) and waits for the service to end. SIGPIPE is
+// control and SIGHUP into the reload, and waits for the service to end. SIGPIPE is
 // ignored: programs that tasks start must get the default back. SIGCHLD is
 // set to its default, whatever the service was started with.
 #include <errno.h>
@@ -85,9 +85,11 @@ bool RunServiceDispatcher() {
     if (fds[0].revents & POLLIN) break;
     if (fds[1].revents & POLLIN) {
       signalfd_siginfo info;
-      if (read(signal_fd, &info, sizeof info) == sizeof info &&
-          (info.ssi_signo == SIGTERM || info.ssi_signo == SIGINT)) {
+      if (read(signal_fd, &info, sizeof info) != sizeof info) continue;
+      if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGINT) {
         ServiceControlHandler(kControlStop);
+      } else if (info.ssi_signo == SIGHUP) {
+        ServiceControlHandler(kControlParamChange);
       }
     }
   }

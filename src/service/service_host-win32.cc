@@ -37,7 +37,7 @@ void ReportServiceStatus(uint32_t state) {
   SERVICE_STATUS status{};
   status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
   status.dwCurrentState = state;
-  status.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
+  status.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN | SERVICE_ACCEPT_PARAMCHANGE;
   // Without a registered handler there is nobody to report to.
   if (status_handle != nullptr) SetServiceStatus(status_handle, &status);
 }

@@ -1,7 +1,8 @@
 // The platform's side of running as a service: the dispatcher that runs
 // ServiceMain, the registration of the control handler, and status reports.
 // Windows: the service control manager. Linux: the foreground process, with
-// SIGTERM and SIGINT as the stop control and systemd told of the state.
+// SIGTERM and SIGINT as the stop control, SIGHUP as the reload, and systemd
+// told of the state.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ enum ServiceState : uint32_t {
 inline constexpr uint32_t kControlStop = 1;
 inline constexpr uint32_t kControlInterrogate = 4;
 inline constexpr uint32_t kControlShutdown = 5;
+inline constexpr uint32_t kControlParamChange = 6;  // read the configuration again
 
 /// Runs ServiceMain under the platform's service dispatcher and returns when
 /// the service has stopped; false when the dispatcher could not start.

@@ -13,6 +13,7 @@
 #include "config/configuration.h"
 #include "config/configuration_snapshot.h"
 #include "config/password_warning.h"
+#include "config/report.h"
 #include "exec/interpreter.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
@@ -35,6 +36,11 @@ std::atomic<uint32_t> current_state{kServiceStartPending};
 // The lock keeps the handler's thread from setting it while the service
 // thread closes it.
 Event* stop_event = nullptr;
+// Set by the control handler on a reload (auto reset), from the start on: a
+// reload asked for before the main loop waits takes effect at its first
+// wait. Guarded by the same lock; one before the start is dropped, as the
+// file is about to be read anyway.
+Event* reload_event = nullptr;
 // A stop may come before the stop event exists (a signal in the first
 // moments of the process): it is kept here and sets the event once the
 // event is made, so that it takes effect at the first wait. Guarded by the
@@ -45,9 +51,10 @@ Lock& StopEventLock() {
   return lock;
 }
 
-void PublishStopEvent(Event* event) {
+void PublishStopEvent(Event* event, Event* reload = nullptr) {
   StopEventLock().Enter();
   stop_event = event;
+  reload_event = reload;
   if (event == nullptr) {
     stop_requested = false;
   } else if (stop_requested) {
@@ -69,18 +76,22 @@ void Report(uint32_t state) {
 struct ServiceObjects {
   std::unique_ptr<Event> stop;
   std::unique_ptr<WakeTimer> due_timer;
+  std::unique_ptr<Event> reload;
 
   bool Create() {
     stop = std::make_unique<Event>(Event::Mode::kManualReset, false);
     if (!stop->valid()) return false;
     due_timer = std::make_unique<WakeTimer>();
-    return due_timer->valid();
+    if (!due_timer->valid()) return false;
+    reload = std::make_unique<Event>(Event::Mode::kAutoReset, false);
+    return reload->valid();
   }
 
   void Close() {
     PublishStopEvent(nullptr);
     stop.reset();
     due_timer.reset();
+    reload.reset();
   }
 };
 
@@ -129,11 +140,53 @@ void DispatchMissedRuns(const std::vector<MissedRun>& missed) {
   for (const MissedRun& run : missed) DispatchJob(run.job, run.due);
 }
 
+// Reads the file again, exactly as at start. A file that the reader said
+// anything about is not taken: the service goes on with the configuration
+// it has. Otherwise the new one is current from now on: the runs in
+// progress end under the one they began with; a job that is the same job
+// with the same times keeps its next due moment, every other job is
+// scheduled from now, as at a start; the on-start task is not run again.
+void ReloadConfiguration(ServiceObjects& objects, DueList& due) {
+  const uint32_t errors_before = ErrorsReported();
+  const bool read = ReadConfiguration(objects.stop.get());
+  if (objects.stop->IsSignaled()) {
+    FreeConfiguration();
+    return;
+  }
+  ConfigurationSnapshot next;
+  if (read && ErrorsReported() == errors_before) {
+    LogPasswordWarning();
+    next = TakeConfiguration();
+  }
+  if (next == nullptr) {
+    FreeConfiguration();
+    LogWriter({u"Configuration not reloaded: the service keeps the one it had."});
+    return;
+  }
+  const std::vector<JobKey> none;
+  ReloadSchedule(next->tables, KeptJobs(current ? current->job_keys : none, next->job_keys));
+  current = std::move(next);
+  UseConfiguration(current);
+  LogWriter({u"Configuration reloaded."});
+  SelectDueJobs(*objects.due_timer, due, true);
+}
+
 // Waits for due moments and dispatches until a stop or no job is left.
 void RunMainLoop(ServiceObjects& objects, DueList& due) {
-  Waitable* pair[2] = {objects.stop.get(), objects.due_timer.get()};
+  // A due moment and a reload signalled together: the due jobs go first.
+  Waitable* waits[3] = {objects.stop.get(), objects.due_timer.get(), objects.reload.get()};
   for (;;) {
-    if (WaitAny(pair, 2, kInfinite) != 1) return;
+    const int signalled = WaitAny(waits, 3, kInfinite);
+    if (signalled == 2) {
+      ReloadConfiguration(objects, due);
+      if (due.count == 0 && !objects.stop->IsSignaled()) {
+        objects.stop->Wait(kNoMoreJobsPauseMs);
+        LogWriter({u"No more jobs."});
+        return;
+      }
+      continue;
+    }
+    if (signalled != 1) return;
     if (CurrentUtc() < NextDueTime) {
       // Signalled before the due moment: arm again for the same moment.
       SelectDueJobs(*objects.due_timer, due, false);
@@ -158,11 +211,17 @@ void RunMainLoop(ServiceObjects& objects, DueList& due) {
 
 void ServiceControlHandler(uint32_t control) {
   const bool stop = control == kControlStop || control == kControlShutdown;
-  Report(stop ? kServiceStopPending : kServiceRunning);
+  // A reload changes nothing that the service manager is told: a reload
+  // during a stop must not say running.
+  if (control != kControlParamChange) Report(stop ? kServiceStopPending : kServiceRunning);
   if (stop) {
     StopEventLock().Enter();
     stop_requested = true;
     if (stop_event != nullptr) stop_event->Set();
+    StopEventLock().Leave();
+  } else if (control == kControlParamChange) {
+    StopEventLock().Enter();
+    if (reload_event != nullptr) reload_event->Set();
     StopEventLock().Leave();
   }
 }
@@ -177,7 +236,7 @@ void ServiceMain() {
     objects.Close();
     return;
   }
-  PublishStopEvent(objects.stop.get());
+  PublishStopEvent(objects.stop.get(), objects.reload.get());
   Report(kServiceRunning);
 
   OpenLog();

@@ -41,8 +41,8 @@ expect() {
 
 d="$scratch/confs"
 check "halvo ch<TAB> gives check" expect "halvo ch" "check"
-check "halvo <TAB> gives every verb" expect "halvo " "srv|install|uninstall|remove|start|stop|restart|hup|check|import|status|history|help"
-check "halvo re<TAB> gives remove and restart" expect "halvo re" "remove|restart"
+check "halvo <TAB> gives every verb" expect "halvo " "srv|install|uninstall|remove|start|stop|restart|hup|reload|check|import|status|history|help"
+check "halvo re<TAB> gives reload, remove and restart" expect "halvo re" "reload|remove|restart"
 check "halvo srv -<TAB> gives the path options" expect "halvo srv -" "-c|--conf-file=|-l|--log-file=|-r|--runs-file="
 check "the verb in any case: halvo INSTALL --<TAB>" expect "halvo INSTALL --" "--conf-file=|--log-file=|--runs-file="
 check "halvo check -<TAB> gives the options of check" \
@@ -59,6 +59,7 @@ check "halvo stop -<TAB> offers nothing: stop takes no option" expect "halvo sto
 check "halvo srv -c$d/halvo.conf --<TAB> still offers the options" \
   expect "halvo srv -c$d/halvo.conf --" "--conf-file=|--log-file=|--runs-file="
 check "halvo status -<TAB> gives the options of status" expect "halvo status -" "-c|--conf-file=|-r|--runs-file=|--failed|--json"
+check "halvo reload -<TAB> gives the options of reload" expect "halvo reload -" "-c|--conf-file=|--force"
 check "halvo history -<TAB> gives the options of history" \
   expect "halvo history -" "-r|--runs-file=|--task=|--job=|--last=|--failed|--json"
 check "a file name behind -r" expect "halvo history -r$d/halvo.c" "-r$d/halvo.conf"
