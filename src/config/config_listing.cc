@@ -183,7 +183,9 @@ Text ConfigurationListing(const Configuration& config) {
   }
   for (uint32_t i = 0; i < config.JobCount; ++i) {
     const Job& job = config.JobTable[i];
-    out += u"job " + Unsigned(i) + u" task '" + TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) +
+    // A named job's name comes first: it is what the job is known by.
+    out += u"job " + Unsigned(i) + (job.name != nullptr ? u" '" + Text(job.name) + u"'" : Text()) + u" task '" +
+           TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) +
            u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + u"\n";
   }
   return out;

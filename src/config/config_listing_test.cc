@@ -106,6 +106,19 @@ TEST_F(ConfigListingTest, AShortScheduleForATable) {
   }
 }
 
+// A named job is listed with its name, by which it is known across restarts
+// and reloads; one without a name by its task and times alone.
+TEST_F(ConfigListingTest, ANamedJobIsListedWithItsName) {
+  ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\n"
+                                           u"job Nightly {\ntask a\nperiod 60\n}\n"
+                                           u"job {\ntask a\nperiod 60\n}\n"),
+            std::vector<Text>{});
+  EXPECT_EQ(ConfigurationListing(TheConfiguration),
+            Text(u"waitthreads 0\ntask 0 'a' logstart\n  0 jump 65534\n"
+                 u"job 0 'nightly' task 'a' start none period 60 cron none resume on\n"
+                 u"job 1 task 'a' start none period 60 cron none resume on\n"));
+}
+
 TEST_F(ConfigListingTest, CatchUpPolicyAfterTheResumeFlag) {
   ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\n"
                                            u"job {\ntask a\nperiod 60\ncatchup last\n}\n"
