@@ -91,6 +91,19 @@ const char16_t* CatchUpListing(CatchUp policy) {
   }
 }
 
+// What a run does while an earlier one of its job runs, and how long it
+// may last; each only when it is not the default.
+const char16_t* OverlapListing(Overlap policy) {
+  switch (policy) {
+    case Overlap::kSkip: return u" overlap skip";
+    case Overlap::kQueue: return u" overlap queue";
+    case Overlap::kReplace: return u" overlap replace";
+    default: return u"";
+  }
+}
+
+Text TimeLimitListing(uint32_t seconds) { return seconds == 0 ? Text() : u" timelimit " + Unsigned(seconds); }
+
 }  // namespace
 
 const char16_t* TaskNameOf(const Configuration& config, int32_t index) {
@@ -186,7 +199,8 @@ Text ConfigurationListing(const Configuration& config) {
   for (uint32_t i = 0; i < config.JobCount; ++i) {
     const Job& job = config.JobTable[i];
     out += u"job " + Unsigned(i) + u" task '" + TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) +
-           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + u"\n";
+           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) +
+           OverlapListing(job.overlap) + TimeLimitListing(job.timelimit) + u"\n";
   }
   return out;
 }

@@ -64,6 +64,16 @@ enum class CatchUp : uint8_t {
   kNone,  // the passed occurrences are skipped
 };
 
+// What a run that becomes due does while an earlier run of the same job
+// still runs. Not in the original language, whose behaviour is kParallel,
+// the default.
+enum class Overlap : uint8_t {
+  kParallel,  // it starts as well
+  kSkip,      // it does not start, and is recorded as skipped
+  kQueue,     // it starts when the earlier run ends; one waits at most
+  kReplace,   // the earlier run is cut off, and it starts once that has ended
+};
+
 // A job as read. Nothing changes it once the file has been read: what the
 // selection moves (deferrals, passed occurrences) it keeps apart.
 struct Job {
@@ -74,6 +84,8 @@ struct Job {
   uint32_t flags = ResumeForRun;
   int32_t task = -1;     // index in TaskTable
   CatchUp catchup = CatchUp::kAll;
+  Overlap overlap = Overlap::kParallel;
+  uint32_t timelimit = 0;  // seconds a run may last; 0: no limit
 };
 
 inline constexpr int kSpecialTaskSlotCount = 1;

@@ -3,6 +3,7 @@
 #include "config/config_heap.h"
 #include "config/report.h"
 #include "config/cron_field.h"
+#include "config/parse_integer.h"
 
 namespace tovrin {
 
@@ -39,6 +40,39 @@ void DecodeCatchUp(ReaderState& state) {
     }
   }
   ReportBadValue(state.Value());
+}
+
+void DecodeOverlap(ReaderState& state) {
+  static constexpr struct {
+    const char16_t* word;
+    Overlap policy;
+  } kPolicies[] = {{u"parallel", Overlap::kParallel},
+                   {u"skip", Overlap::kSkip},
+                   {u"queue", Overlap::kQueue},
+                   {u"replace", Overlap::kReplace}};
+  for (const auto& row : kPolicies) {
+    if (state.Value() == TextView(row.word)) {
+      state.open_job.overlap = row.policy;
+      return;
+    }
+  }
+  ReportBadValue(state.Value());
+}
+
+void DecodeTimeLimit(ReaderState& state) {
+  // Digits only: a limit that is read as something other than written (a
+  // unit taken for nothing, a sign wrapped around) would end runs at a
+  // moment nobody chose.
+  const char16_t* end;
+  bool fits;
+  const int32_t n = ParseInteger(state.value, &end, &fits);
+  bool digits_only = end != state.value && *end == 0;
+  for (const char16_t* p = state.value; p != end && digits_only; ++p) digits_only = *p >= u'0' && *p <= u'9';
+  if (!digits_only || !fits || n <= 0) {
+    ReportBadValue(state.Value());
+    return;
+  }
+  state.open_job.timelimit = static_cast<uint32_t>(n);
 }
 
 void CloseJob(ReaderState& state) {

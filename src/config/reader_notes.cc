@@ -105,6 +105,8 @@ bool IsSetting(int keyword) {
     case kKwPeriod:
     case kKwResumeForRun:
     case kKwCatchUp:
+    case kKwOverlap:
+    case kKwTimeLimit:
     case kKwLogStart:
     case kKwLogEnd:
     case kKwWaitThreads:
