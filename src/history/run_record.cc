@@ -62,7 +62,8 @@ bool OutcomeIsFailure(RunOutcome outcome) {
     case RunOutcome::kFailed:
     case RunOutcome::kTimedOut:
     case RunOutcome::kReplaced:
-    case RunOutcome::kNotStarted: return true;
+    case RunOutcome::kNotStarted:
+    case RunOutcome::kSkipped: return true;
     case RunOutcome::kSucceeded:
     case RunOutcome::kEnded:
     case RunOutcome::kTerminated: return false;
@@ -123,7 +124,7 @@ std::string EncodeRunRecord(const RunRecord& record) {
   object["start"] = IsoUtcText(record.start);
   object["end"] = IsoUtcText(record.end);
   object["outcome"] = OutcomeText(record.outcome);
-  if (record.outcome == RunOutcome::kNotStarted || !record.has_status) {
+  if (!OutcomeRan(record.outcome) || !record.has_status) {
     object["errorlevel"] = nullptr;
     object["result"] = nullptr;
   } else {
@@ -184,7 +185,7 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
       r.failure_command = command->get<std::string>();
     }
   }
-  if (r.outcome == RunOutcome::kNotStarted) r.has_status = false;
+  if (!OutcomeRan(r.outcome)) r.has_status = false;
   *record = std::move(r);
   return true;
 }
