@@ -13,6 +13,7 @@
 #include "config/configuration.h"
 #include "config/password_warning.h"
 #include "exec/interpreter.h"
+#include "exec/job_dispatch.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
 #include "history/run_history_reader.h"
@@ -83,16 +84,8 @@ struct ServiceObjects {
   }
 };
 
-// A job's run, as the history and every verb number it: from 1.
-RunOrigin JobOrigin(uint32_t index, FileTime due) {
-  return JobRunOrigin(index + 1, due, TheConfiguration.JobTable[index].name);
-}
-
 void DispatchDueJobs(const DueList& due) {
-  for (uint32_t i = 0; i < due.count; ++i) {
-    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[due.jobs[i]].task),
-                 JobOrigin(due.jobs[i], due.moment));
-  }
+  for (uint32_t i = 0; i < due.count; ++i) DispatchJobRun(due.jobs[i], due.moment);
 }
 
 // The history knows each job by its task and its times as read.
@@ -120,10 +113,10 @@ std::vector<MissedRun> RunsMissedWhileStopped(Waitable* stop) {
 }
 
 // Each runs once now, recorded as due at its latest missed time, so that the
-// next start finds it done.
+// next start finds it done; as any due run, under its job's overlap policy.
 void DispatchMissedRuns(const std::vector<MissedRun>& missed) {
   for (const MissedRun& run : missed) {
-    DispatchTask(static_cast<uint32_t>(TheConfiguration.JobTable[run.job].task), JobOrigin(run.job, run.due));
+    DispatchJobRun(run.job, run.due);
   }
 }
 
