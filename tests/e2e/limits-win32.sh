@@ -27,6 +27,7 @@ start=$(time_ahead 10)
   overlap_conf "$start"
   cat <<CONF
 task hang {
+  runappandwaitforclose C:\\tovrin\\helper.exe spawn "marker C:\\tovrin\\spawned"
   runapp C:\\tovrin\\helper.exe sleep 7000 marker C:\\tovrin\\left
   runappandwaitforclose C:\\tovrin\\helper.exe spawn "sleep 5000 marker C:\\tovrin\\child" sleep 6000 marker C:\\tovrin\\program
   writetolog not reached
@@ -41,10 +42,11 @@ CONF
 halvo start >/dev/null 2>&1
 
 check "hang: recorded timed out" wait_for_records 'r["task"] == "hang" and r["outcome"] == "timed out"' 1 60
-for ((i = 0; i < 300 && ! -f "$dir/left"; i++)); do sleep 0.1; done
+for ((i = 0; i < 300; i++)); do [ -f "$dir/left" ] && break; sleep 0.1; done
 check "hang: the program started with runapp runs on to its end" test -f "$dir/left"
 check "hang: the program waited for was ended" test ! -f "$dir/program"
 check "hang: the program it started was ended with it" test ! -f "$dir/child"
+check "hang: a program started the same way, with no limit to end it, runs" test -f "$dir/spawned"
 # Enough runs of the overlap jobs for each policy to have acted.
 check "the overlap policies acted" wait_for_records 'r["outcome"] in ("skipped", "replaced")' 6 40
 stop_and_remove_service "$dir/limits.log"

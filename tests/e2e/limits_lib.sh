@@ -45,12 +45,12 @@ assert some in outcomes, outcomes' "$runs" "$1" "$2" "$3"
 }
 
 # The checks of the three jobs of overlap_conf once the service stopped.
-# Under queue at most one run waits: of any three due moments in a row
-# while runs last 2.5 s, one is skipped.
+# A run may succeed under replace too: on Windows the stop does not cut a
+# sleep short, and the last run sleeps to its end.
 check_overlap_jobs() {
   check_overlap skip '["succeeded", "skipped", "terminated"]' skipped
   check_overlap queue '["succeeded", "skipped", "terminated", "not started"]' skipped
-  check_overlap replace '["replaced", "skipped", "terminated", "not started"]' replaced
+  check_overlap replace '["replaced", "succeeded", "skipped", "terminated", "not started"]' replaced
   check "queue: a run that waited starts once the one before it ended" /usr/bin/python3 -c '
 import json, sys
 from datetime import datetime
