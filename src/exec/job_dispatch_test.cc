@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/testing.h"
@@ -136,21 +137,20 @@ TEST_F(JobDispatchTest, QueueRunsOneWaitingRunAfterTheEarlierOnOnTheSameWorker) 
 }
 
 // The earlier run is cut off and recorded replaced; the newer one starts
-// only once it has ended, and a run that waited gives its place up.
+// only once it has ended, and under the limit it was dispatched with.
 TEST_F(JobDispatchTest, ReplaceCutsTheEarlierRunOffAndThenStartsTheNewest) {
   TestTask task(u"long", {Command(kRowSleepSignal, kLongSleepMs)}, 0);
   StartJob(task, Overlap::kReplace);
   Due(0);
   commands_.WaitForCalls(1);
+  job_.timelimit = 1;  // for the runs dispatched from now on
   Due(1);
   commands_.WaitForCalls(2);
-  WaitForRecords(1);
-  EXPECT_EQ(Outcomes(), std::vector<std::string>{"replaced"});
-  EXPECT_EQ(ThePool.Runs.CountOfJob(1), 1u);
-  EXPECT_EQ(log_.Entries(), std::vector<Text>{u"  task 'long' replaced"});
-  EXPECT_TRUE(StopAllWorkers(kStopWait));
-  EXPECT_EQ(Outcomes(), (std::vector<std::string>{"replaced", "terminated"}));
+  WaitForRecords(2);
+  EXPECT_EQ(Outcomes(), (std::vector<std::string>{"replaced", "timed out"}));
   EXPECT_EQ(ReadRunHistory(path_).records[1].due, kT0 + 1 * kSecond);
+  EXPECT_EQ(log_.Entries(), (std::vector<Text>{u"  task 'long' replaced", u"  task 'long' timed out"}));
+  EXPECT_TRUE(StopAllWorkers(kStopWait));
 }
 
 TEST_F(JobDispatchTest, ReplaceOfARunThatIgnoresTheCutSkipsTheRunThatWaited) {
@@ -171,14 +171,21 @@ TEST_F(JobDispatchTest, ReplaceOfARunThatIgnoresTheCutSkipsTheRunThatWaited) {
   EXPECT_TRUE(StopAllWorkers(kStopWait));
 }
 
+// The earlier run ends while the stop is under way: the run that waited for
+// it does not start.
 TEST_F(JobDispatchTest, TheStopRecordsAWaitingRunAsNotStarted) {
-  TestTask task(u"long", {Command(kRowSleepSignal, kLongSleepMs)}, 0);
+  TestTask task(u"block", {Command(kRowBlock)}, 0);
   StartJob(task, Overlap::kQueue);
   Due(0);
   commands_.WaitForCalls(1);
   Due(1);
-  EXPECT_TRUE(StopAllWorkers(kStopWait));
-  EXPECT_EQ(Outcomes(), (std::vector<std::string>{"terminated", "not started"}));
+  bool all_ended = false;
+  std::thread stopper([&] { all_ended = StopAllWorkers(kStopWait); });
+  WaitUntil([] { return ThePool.TerminateEvent->IsSignaled(); });
+  commands_.Release();
+  stopper.join();
+  EXPECT_TRUE(all_ended);
+  EXPECT_EQ(Outcomes(), (std::vector<std::string>{"succeeded", "not started"}));
   EXPECT_EQ(commands_.Calls().size(), 1u);
 }
 

@@ -177,7 +177,9 @@ void WorkerMain(uintptr_t kind) {
       Run* next = ThePool.Gate.Finished(*run);
       delete run;
       run = next;
-      if (stopped && run != nullptr) {
+      // A stop under way leaves a waiting run unstarted, whether or not it
+      // cut this worker's run off.
+      if ((stopped || Stopping()) && run != nullptr) {
         ThePool.Gate.Drop(run, RunEnding::kNotStarted);
         run = nullptr;
       }
