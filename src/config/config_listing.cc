@@ -88,6 +88,15 @@ Text CatchUpListing(CatchUp policy) {
   return Text(u" catchup ") + CatchUpName(policy);
 }
 
+// What a run does while an earlier one of its job runs, and how long it
+// may last; each only when it is not the default.
+Text OverlapListing(Overlap policy) {
+  if (policy == Overlap::kParallel) return Text();
+  return Text(u" overlap ") + OverlapName(policy);
+}
+
+Text TimeLimitListing(uint32_t seconds) { return seconds == 0 ? Text() : u" timelimit " + Unsigned(seconds); }
+
 }  // namespace
 
 const char16_t* TaskNameOf(const Configuration& config, int32_t index) {
@@ -185,8 +194,9 @@ Text ConfigurationListing(const Configuration& config) {
     const Job& job = config.JobTable[i];
     // A named job's name comes first: it is what the job is known by.
     out += u"job " + Unsigned(i) + (job.name != nullptr ? u" '" + Text(job.name) + u"'" : Text()) + u" task '" +
-           TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) +
-           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + u"\n";
+           TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) + u" resume " +
+           (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + OverlapListing(job.overlap) +
+           TimeLimitListing(job.timelimit) + u"\n";
   }
   return out;
 }

@@ -134,6 +134,21 @@ TEST_F(ConfigListingTest, CatchUpPolicyAfterTheResumeFlag) {
   EXPECT_EQ(JobScheduleText(TheConfiguration.JobTable[0]), JobScheduleText(TheConfiguration.JobTable[2]));
 }
 
+TEST_F(ConfigListingTest, OverlapAndTimeLimitOnlyWhenNotTheDefault) {
+  ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\n"
+                                           u"job {\ntask a\nperiod 60\noverlap skip\ntimelimit 7200\n}\n"
+                                           u"job {\ntask a\nperiod 60\ncatchup none\noverlap queue\n}\n"
+                                           u"job {\ntask a\nperiod 60\noverlap replace\n}\n"
+                                           u"job {\ntask a\nperiod 60\noverlap parallel\ntimelimit 2\n}\n"),
+            std::vector<Text>{});
+  EXPECT_EQ(ConfigurationListing(TheConfiguration),
+            Text(u"waitthreads 0\ntask 0 'a' logstart\n  0 jump 65534\n"
+                 u"job 0 task 'a' start none period 60 cron none resume on overlap skip timelimit 7200\n"
+                 u"job 1 task 'a' start none period 60 cron none resume on catchup none overlap queue\n"
+                 u"job 2 task 'a' start none period 60 cron none resume on overlap replace\n"
+                 u"job 3 task 'a' start none period 60 cron none resume on timelimit 2\n"));
+}
+
 // Names, 7 and shortcuts are listed as the numbers they were read as; a bad
 // name, 8 or an unknown shortcut is a bad value.
 TEST_F(ConfigListingTest, CronNamesSundayAndShortcutsAsRead) {

@@ -74,6 +74,24 @@ static_assert(sizeof(kCatchUpNames) / sizeof(kCatchUpNames[0]) == static_cast<si
 
 inline const char16_t* CatchUpName(CatchUp policy) { return kCatchUpNames[static_cast<size_t>(policy)]; }
 
+// What a run that becomes due does while an earlier run of the same job
+// still runs. Not in the original language, whose behaviour is kParallel,
+// the default.
+enum class Overlap : uint8_t {
+  kParallel,  // it starts as well
+  kSkip,      // it does not start, and is recorded as skipped
+  kQueue,     // it starts when the earlier run ends; one waits at most
+  kReplace,   // the earlier run is cut off, and it starts once that has ended
+};
+
+/// The word of each overlap policy as the file writes it, in the enum's
+/// order, for the reader and the listing.
+inline constexpr const char16_t* kOverlapNames[] = {u"parallel", u"skip", u"queue", u"replace"};
+static_assert(sizeof(kOverlapNames) / sizeof(kOverlapNames[0]) == static_cast<size_t>(Overlap::kReplace) + 1,
+              "one word per overlap policy");
+
+inline const char16_t* OverlapName(Overlap policy) { return kOverlapNames[static_cast<size_t>(policy)]; }
+
 // A job as read. Nothing changes it once the file has been read: what the
 // selection moves (deferrals, passed occurrences) it keeps apart.
 struct Job {
@@ -84,6 +102,8 @@ struct Job {
   uint32_t flags = ResumeForRun;
   int32_t task = -1;     // index in TaskTable
   CatchUp catchup = CatchUp::kAll;
+  Overlap overlap = Overlap::kParallel;
+  uint32_t timelimit = 0;  // seconds a run may last; 0: no limit
 };
 
 inline constexpr int kSpecialTaskSlotCount = 1;

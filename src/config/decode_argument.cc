@@ -228,6 +228,8 @@ void DecodeArgument(int keyword, ReaderState& state) {
     case ArgBlock:
     case ArgCronSpec:
     case ArgCatchUp:
+    case ArgOverlap:
+    case ArgTimeLimit:
       return;  // handled by the block compiler and the job decoder
   }
 }

@@ -5,6 +5,7 @@
 #include "config/config_heap.h"
 #include "config/report.h"
 #include "config/cron_field.h"
+#include "config/parse_integer.h"
 
 namespace tovrin {
 
@@ -37,6 +38,32 @@ void DecodeCatchUp(ReaderState& state) {
     }
   }
   ReportBadValue(state.Value());
+}
+
+void DecodeOverlap(ReaderState& state) {
+  for (size_t i = 0; i < std::size(kOverlapNames); ++i) {
+    if (state.Value() == TextView(kOverlapNames[i])) {
+      state.open_job.overlap = static_cast<Overlap>(i);
+      return;
+    }
+  }
+  ReportBadValue(state.Value());
+}
+
+void DecodeTimeLimit(ReaderState& state) {
+  // Digits only: a limit that is read as something other than written (a
+  // unit taken for nothing, a sign wrapped around) would end runs at a
+  // moment nobody chose.
+  const char16_t* end;
+  bool fits;
+  const int32_t n = ParseInteger(state.value, &end, &fits);
+  bool digits_only = end != state.value && *end == 0;
+  for (const char16_t* p = state.value; p != end && digits_only; ++p) digits_only = *p >= u'0' && *p <= u'9';
+  if (!digits_only || !fits || n <= 0) {
+    ReportBadValue(state.Value());
+    return;
+  }
+  state.open_job.timelimit = static_cast<uint32_t>(n);
 }
 
 void CloseJob(ReaderState& state) {

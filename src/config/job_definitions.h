@@ -16,6 +16,16 @@ void DecodeCronTime(ReaderState& state);
 /// into the open job's policy; any other value is reported.
 void DecodeCatchUp(ReaderState& state);
 
+/// Decodes the lower-cased `overlap` value in `state` (parallel, skip,
+/// queue or replace) into the open job's policy; any other value is
+/// reported.
+void DecodeOverlap(ReaderState& state);
+
+/// Decodes the `timelimit` value in `state`: a whole number of seconds, 1
+/// and up, written alone. Anything else (0, a sign, a unit, no digit) is
+/// reported, and the job keeps the limit it had.
+void DecodeTimeLimit(ReaderState& state);
+
 /// Handles the closing brace of a job block: stores the open job in
 /// JobTable, or drops it when it lacks a task or a time.
 void CloseJob(ReaderState& state);

@@ -105,6 +105,56 @@ TEST_F(JobTest, CatchUpPolicy) {
   EXPECT_EQ(JobAt(0).catchup, CatchUp::kLast) << "a refused value leaves the job as it was";
 }
 
+// The overlap policy and the time limit, tovrin's own settings: none by
+// default, the last statement wins, and a value the reader cannot take as
+// written is its bad-value line, leaving the job as it was.
+TEST_F(JobTest, OverlapPolicyAndTimeLimit) {
+  Read(u"job {\ntask a\nperiod 60\n}\n"
+       u"job {\ntask a\nperiod 60\noverlap SKIP\ntimelimit 7200\n}\n"
+       u"job {\ntask a\nperiod 60\nOverlap queue\ntimelimit 1\n}\n"
+       u"job {\ntask a\nperiod 60\noverlap skip\noverlap replace\ntimelimit 5\ntimelimit 2147483647\n}\n"
+       u"job {\ntask a\nperiod 60\noverlap replace\noverlap parallel\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 5u);
+  const struct {
+    Overlap overlap;
+    uint32_t timelimit;
+  } expected[] = {{Overlap::kParallel, 0},
+                  {Overlap::kSkip, 7200},
+                  {Overlap::kQueue, 1},
+                  {Overlap::kReplace, 2147483647},
+                  {Overlap::kParallel, 0}};
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(JobAt(i).overlap, expected[i].overlap) << "job " << i;
+    EXPECT_EQ(JobAt(i).timelimit, expected[i].timelimit) << "job " << i;
+  }
+}
+
+TEST_F(JobTest, RefusedOverlapAndTimeLimitValues) {
+  const struct {
+    const char16_t* statement;
+    const char16_t* value;
+  } cases[] = {
+      {u"timelimit 0", u"0"},          {u"timelimit -5", u"-5"},     {u"timelimit abc", u"abc"},
+      {u"timelimit", u""},             {u"timelimit 2h", u"2h"},     {u"timelimit 0x10", u"0x10"},
+      {u"timelimit +5", u"+5"},        {u"timelimit 4294967296", u"4294967296"},
+      {u"timelimit 3000000000", u"3000000000"},
+      {u"overlap never", u"never"},    {u"overlap", u""},            {u"overlap skip queue", u"skip queue"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.statement));
+    EXPECT_EQ(ReadConfigurationText(Text(kTasks) + u"job {\ntask a\nperiod 60\noverlap queue\ntimelimit 9\n" +
+                                    c.statement + u"\n}\n"),
+              (std::vector<Text>{u"  unknow value '" + Text(c.value) + u"' in line 12"}));
+    ASSERT_EQ(TheConfiguration.JobCount, 1u);
+    EXPECT_EQ(JobAt(0).overlap, Overlap::kQueue) << "a refused value leaves the job as it was";
+    EXPECT_EQ(JobAt(0).timelimit, 9u);
+    FreeConfiguration();
+  }
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) + u"timelimit 5\noverlap skip\ntask c {\ntimelimit 5\nexit\n}\n"),
+            (std::vector<Text>{u"  unknow parameter 'timelimit' in line 7", u"  unknow parameter 'overlap' in line 8",
+                               u"  unknow parameter 'timelimit' in line 10"}));
+}
+
 // A job's own name is kept, in lower case and as long as a block name may
 // be; a job without one has none, and a job the reader drops gives its name
 // back (the sanitizer build finds a name left behind).

@@ -32,6 +32,9 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"logstart", nullptr, -1, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x2000},
     {"onstarthalvo", nullptr, 0, ArgBlock, CtxTop | LowercaseArg | SpecialTask, CtxTask},
     {"openlogfile", nullptr, -1, ArgNone, CtxTask, 0},
+    // Not in the original language: what a run due while the job's earlier
+    // run still runs does (exec/overlap_gate.h).
+    {"overlap", nullptr, -1, ArgOverlap, CtxJob | LowercaseArg, 0},
     {"period", nullptr, -1, ArgSeconds, CtxJob, 0},
     {"playsound", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
     {"reboot", nullptr, -1, ArgNumber, CtxTask, 0},
@@ -45,6 +48,9 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"starttime", nullptr, -1, ArgDateTime, CtxJob, 0},
     {"suspend", nullptr, -1, ArgNumber, CtxTask, 0},
     {"task", nullptr, -1, ArgBlock, CtxTop | CtxJob | LowercaseArg, CtxTask},
+    // Not in the original language: how long a run of the job may last
+    // (exec/time_limits.h).
+    {"timelimit", nullptr, -1, ArgTimeLimit, CtxJob, 0},
     {"upvolume", nullptr, -1, ArgNumber, CtxTask, 0},
     {"waitthreads", nullptr, -1, ArgNumber, CtxTop | Setting, 0},
     {"writetolog", nullptr, -1, ArgText, CtxTask | OwnsString | KeepsStatus, 0},

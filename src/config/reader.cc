@@ -67,6 +67,10 @@ void DecodeStatement(int keyword, ReaderState& state) {
     DecodeCronTime(state);
   } else if (row.kind == ArgCatchUp) {
     DecodeCatchUp(state);
+  } else if (row.kind == ArgOverlap) {
+    DecodeOverlap(state);
+  } else if (row.kind == ArgTimeLimit) {
+    DecodeTimeLimit(state);
   } else {
     DecodeArgument(keyword, state);
   }

@@ -105,6 +105,8 @@ bool IsSetting(int keyword) {
     case kKwPeriod:
     case kKwResumeForRun:
     case kKwCatchUp:
+    case kKwOverlap:
+    case kKwTimeLimit:
     case kKwLogStart:
     case kKwLogEnd:
     case kKwWaitThreads:
@@ -135,6 +137,9 @@ void ReaderNotes::AfterKeyword(const ReaderState& state, bool rejected) {
     case ArgCondition:
       ConditionNotes(rejected);
       break;
+    case ArgTimeLimit:
+      if (rejected) TimeLimitHint();
+      break;
     case ArgCronSpec:
       if (rejected && !had_cron_) CronHint();
       if (!rejected) {
@@ -161,6 +166,25 @@ void ReaderNotes::AfterKeyword(const ReaderState& state, bool rejected) {
   if ((row.flags & FlowControl) != 0 && row.parameter <= 2) IfNotes(rejected);
   // A task block at the top level is a new task; in a job, its task.
   if (!rejected && IsSetting(keyword_) && (keyword_ != kKwTask || context_ == CtxJob)) RepeatNotes();
+}
+
+// Under a refused time limit: what it takes, and for a number with a unit
+// the limit that was surely meant.
+void ReaderNotes::TimeLimitHint() {
+  const char16_t* value = value_.c_str();
+  const char16_t* end;
+  bool fits;
+  const int32_t n = ParseInteger(value, &end, &fits);
+  const Unit* unit = end != value && fits && n > 0 ? UnitNamed(SkipBlanks(end)) : nullptr;
+  Text text = u"a time limit is a whole number of seconds, 1 or more, written alone";
+  if (unit != nullptr && unit->in_ms % 1000 == 0) {
+    const uint64_t seconds = static_cast<uint64_t>(n) * (unit->in_ms / 1000);
+    if (seconds <= 0x7FFFFFFF) {
+      text += u"; " + Count(static_cast<uint32_t>(n), unit->name) + u" would be 'timelimit " +
+              DecimalText(static_cast<int64_t>(seconds)) + u"'";
+    }
+  }
+  Note(Severity::kHint, LineNumber, text);
 }
 
 void ReaderNotes::NumberNotes(bool rejected) {

@@ -35,6 +35,7 @@ class ReaderNotes {
   };
 
   void NumberNotes(bool rejected);
+  void TimeLimitHint();
   void ConditionNotes(bool rejected);
   void CronHint();
   void IfNotes(bool rejected);

@@ -128,6 +128,17 @@ RunEnding RunSteps(Run& run) {
   return RunEnding::kToEnd;
 }
 
+// The last word of the line that tells a run was cut off, by its reason.
+const char16_t* CutText(CutReason reason) {
+  switch (reason) {
+    case CutReason::kTimeLimit: return u"timed out";
+    case CutReason::kReplaced: return u"replaced";
+    case CutReason::kNone:
+    case CutReason::kStop: break;
+  }
+  return u"terminated";
+}
+
 }  // namespace
 
 bool RunTask(Run& run) {
@@ -137,10 +148,14 @@ bool RunTask(Run& run) {
   // The clock is read for the record only.
   if (RunHistoryKept()) run.start = CurrentUtc();
   ThePool.Runs.Add(run);
+  // The limit counts from the run's beginning, not from its due moment: a
+  // run that waited for a worker or for an earlier run gets its whole time.
+  const bool limited = run.time_limit != 0 && ThePool.Limits.Arm(run, run.time_limit);
   if ((task.flags & LogStart) != 0) LogWriter({u"task", u" '", NameOf(task), u"' started."});
   const RunEnding ending = RunSteps(run);
+  if (limited) ThePool.Limits.Disarm(run);
   if (ending == RunEnding::kCutOff) {
-    LogWriter({u"  ", u"task", u" '", NameOf(task), u"' terminated"});
+    LogWriter({u"  ", u"task", u" '", NameOf(task), u"' ", CutText(run.cancel.reason())});
   } else if ((task.flags & LogEnd) != 0) {
     LogWriter({u"task", u" '", NameOf(task), u"' ended."});
   }

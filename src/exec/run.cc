@@ -8,6 +8,7 @@ namespace tovrin {
 RunOutcome OutcomeOf(RunEnding ending, CutReason reason, bool failed) {
   switch (ending) {
     case RunEnding::kNotStarted: return RunOutcome::kNotStarted;
+    case RunEnding::kSkipped: return RunOutcome::kSkipped;
     case RunEnding::kToEnd:
     case RunEnding::kByExit: return failed ? RunOutcome::kFailed : RunOutcome::kSucceeded;
     case RunEnding::kGivenUp: return RunOutcome::kTerminated;
@@ -49,7 +50,8 @@ void FinishRun(Run& run, RunEnding ending) {
   record.outcome = OutcomeOf(ending, run.cancel.reason(), ended && RunFailed(run));
   // A run given up by the stop, or never begun, had no end where it had a
   // status.
-  record.has_status = ending != RunEnding::kGivenUp && ending != RunEnding::kNotStarted;
+  record.has_status =
+      ending != RunEnding::kGivenUp && ending != RunEnding::kNotStarted && ending != RunEnding::kSkipped;
   if (record.has_status) {
     record.errorlevel = run.context.errorlevel;
     record.result = run.context.result;

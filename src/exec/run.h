@@ -40,6 +40,7 @@ inline RunOrigin OnStartRunOrigin(FileTime at) { return {RunKind::kOnStart, 0, a
 /// How a run came to its end.
 enum class RunEnding : uint8_t {
   kNotStarted,  // no worker took it
+  kSkipped,     // its job's overlap policy left it out
   kToEnd,       // past its last step
   kByExit,      // by `exit`
   kCutOff,      // cut off, for its cancel source's reason
@@ -66,6 +67,9 @@ struct Run {
   const ConfigurationSnapshot configuration;  // null for a task that outlives the run
   const Task& task;
   const RunOrigin origin;
+  // How long the run may last once begun, in seconds: its job's timelimit
+  // when it was dispatched; 0: no limit.
+  uint32_t time_limit = 0;
   FileTime start = 0;  // UTC; 0 until a worker begins it
   FileTime end = 0;
   CancelSource cancel;

@@ -124,6 +124,7 @@ TEST(RunOutcomeTest, HowARunEndedDecidesItsOutcome) {
       {RunEnding::kCutOff, CutReason::kReplaced, false, RunOutcome::kReplaced},
       {RunEnding::kGivenUp, CutReason::kStop, false, RunOutcome::kTerminated},
       {RunEnding::kNotStarted, CutReason::kNone, false, RunOutcome::kNotStarted},
+      {RunEnding::kSkipped, CutReason::kNone, false, RunOutcome::kSkipped},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(OutcomeOf(c.ending, c.reason, c.failed), c.outcome)

@@ -97,6 +97,7 @@ bool OpenPool(Waitable* stop) {
 }
 
 void ClosePool() {
+  ThePool.Limits.Close();
   DeletePoolObjects();
   ThePool.Current.reset();
 }
@@ -143,8 +144,7 @@ void DispatchRun(Run* run) {
   auto cannot_execute = [run] {
     const char16_t* name = run->task.name;
     LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
-    FinishRun(*run, RunEnding::kNotStarted);
-    delete run;
+    ThePool.Gate.Drop(run, RunEnding::kNotStarted);
   };
   // A hand-over still waiting for its worker (not taken in time, or the
   // wait given up because the service stops) is never overwritten: that
@@ -174,13 +174,24 @@ void WorkerMain(uintptr_t kind) {
     // The slot is emptied before it is released to the next publish.
     Run* run = ThePool.PendingRun.exchange(nullptr);
     ThePool.HandOffEvent->Set();
-    if (run != nullptr) {
-      const bool stopped = RunTask(*run);
+    bool stopped = false;
+    // A run of a job under an overlap policy may have another waiting for
+    // it: this worker runs that one next.
+    while (run != nullptr) {
+      stopped = RunTask(*run);
+      Run* next = ThePool.Gate.Finished(*run);
       delete run;
-      // Cut off by the stop: StopAllWorkers cleans up the entry and the
-      // idle count.
-      if (stopped) return;
+      run = next;
+      // A stop under way leaves a waiting run unstarted, whether or not it
+      // cut this worker's run off.
+      if ((stopped || Stopping()) && run != nullptr) {
+        ThePool.Gate.Drop(run, RunEnding::kNotStarted);
+        run = nullptr;
+      }
     }
+    // Cut off by the stop: StopAllWorkers cleans up the entry and the idle
+    // count.
+    if (stopped) return;
     if (kind == kOneShotWorker) break;
     // Counted before the wait, so a WorkEvent set in between is not lost.
     ThePool.IdleWorkerCount.fetch_add(1);
@@ -204,6 +215,7 @@ bool StopAllWorkers(uint32_t timeout_ms) {
     Thread* threads[kMaxWorkers];
     for (uint32_t i = 0; i < count; ++i) threads[i] = &ThePool.WorkerHandles[i];
     Thread::WaitAll(threads, static_cast<int>(count), timeout_ms);
+    while (Run* waiting = ThePool.Gate.TakeWaiting()) ThePool.Gate.Drop(waiting, RunEnding::kNotStarted);
     // Every record first: a terminated thread may die holding the heap's or
     // the history's lock, and nothing written after it could take them.
     for (uint32_t i = 0; i < count; ++i) {

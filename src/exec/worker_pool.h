@@ -10,7 +10,9 @@
 #include "base/sync.h"
 #include "config/configuration_snapshot.h"
 #include "exec/live_runs.h"
+#include "exec/overlap_gate.h"
 #include "exec/run.h"
+#include "exec/time_limits.h"
 
 namespace tovrin {
 
@@ -38,6 +40,10 @@ struct WorkerPool {
   std::atomic<Run*> PendingRun{nullptr};
   // The runs that workers have begun and not yet finished.
   LiveRuns Runs;
+  // Per job under an overlap policy, its run and the one waiting for it.
+  OverlapGate Gate;
+  // The time limits of the runs in progress that have one.
+  TimeLimits Limits;
   // Made by OpenPool and deleted by ClosePool, around the pool's life. Only
   // the pool and its stop look at TerminateEvent: a run watches its own
   // cancel source, which the stop sets.
@@ -60,7 +66,8 @@ extern WorkerPool ThePool;
 /// platform has none left. `stop` (may be null) is the service's stop event.
 bool OpenPool(Waitable* stop = nullptr);
 
-/// Deletes what OpenPool made; once no worker is left.
+/// Deletes what OpenPool made and ends the time limits' thread; once no
+/// worker is left.
 void ClosePool();
 
 /// Forgets what OpenPool made without deleting it: a worker left running by
@@ -80,7 +87,7 @@ bool StartIdleWorkers();
 /// Hands `run` (the pool owns it from now on) to an idle resident worker or
 /// a new one-shot worker; logs "can't execute " and records the run as not
 /// started when neither can take it, or when the previous hand-over is still
-/// waiting for its worker.
+/// waiting for its worker (and with it any run that waited for it).
 void DispatchRun(Run* run);
 
 /// Dispatches a new run of task `index` of the current configuration for
@@ -91,7 +98,8 @@ void DispatchTask(uint32_t index, const RunOrigin& origin = {});
 /// `timeout_ms` for every worker to end, records the run of each one still
 /// running as given up, and then logs "  task terminated" for each, which is
 /// terminated (Windows) or left to end with the process (Linux). Leaves the
-/// pool empty.
+/// pool empty. Runs that waited for an earlier run of their job are recorded
+/// as not started.
 /// Returns true when every worker ended by itself; false when one had to be
 /// terminated or left running: the caller must then free nothing a worker may
 /// still use (configuration, pool events and lock), since a terminated thread

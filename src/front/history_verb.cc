@@ -18,7 +18,7 @@ constexpr std::string_view kUsage =
 constexpr uint32_t kDefaultLast = 20;
 
 std::vector<std::string> Cells(const RunRecord& record) {
-  const bool ran = record.outcome != RunOutcome::kNotStarted;
+  const bool ran = OutcomeRan(record.outcome);
   return {LocalTimeText(record.due, true),
           JobCell(&record, record.on_start()       ? "onstart"
                            : record.name.empty() ? std::to_string(record.job)

@@ -54,7 +54,7 @@ nlohmann::ordered_json RecordJson(const RunRecord* record) {
 
 std::vector<std::string> LastCells(const RunRecord* record) {
   if (record == nullptr) return {"", "", "", "", ""};
-  const bool ran = record->outcome != RunOutcome::kNotStarted;
+  const bool ran = OutcomeRan(record->outcome);
   return {LocalTimeText(record->due), DurationText(record->start - record->due),
           ran ? DurationText(record->end - record->start) : "", OutcomeCell(*record),
           record->has_status ? std::to_string(record->errorlevel) + "/" + ResultText(record->result) : ""};

@@ -263,7 +263,8 @@ bool OutcomeIsFailure(RunOutcome outcome) {
     case RunOutcome::kFailed:
     case RunOutcome::kTimedOut:
     case RunOutcome::kReplaced:
-    case RunOutcome::kNotStarted: return true;
+    case RunOutcome::kNotStarted:
+    case RunOutcome::kSkipped: return true;
     case RunOutcome::kSucceeded:
     case RunOutcome::kEnded:
     case RunOutcome::kTerminated: return false;
@@ -324,7 +325,7 @@ std::string EncodeRunRecord(const RunRecord& record) {
   object["start"] = IsoUtcText(record.start);
   object["end"] = IsoUtcText(record.end);
   object["outcome"] = OutcomeText(record.outcome);
-  if (record.outcome == RunOutcome::kNotStarted || !record.has_status) {
+  if (!OutcomeRan(record.outcome) || !record.has_status) {
     object["errorlevel"] = nullptr;
     object["result"] = nullptr;
   } else {
@@ -379,7 +380,7 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
       ReadText(fields.failure_command, &r.failure_command)) {
     r.failure_line = failure_line;
   }
-  if (r.outcome == RunOutcome::kNotStarted) r.has_status = false;
+  if (!OutcomeRan(r.outcome)) r.has_status = false;
   *record = std::move(r);
   return true;
 }

@@ -13,10 +13,11 @@
 namespace tovrin {
 
 /// How a run ended: by itself, with its verdict; cut off by a stop, by its
-/// job's time limit or by a newer run of its job; or never begun because no
-/// worker could take it. kEnded is what older records say for a run that
+/// job's time limit or by a newer run of its job; never begun because no
+/// worker could take it, or because its job's overlap policy left it out
+/// while an earlier run went on (skipped). kEnded is what older records say for a run that
 /// ended by itself, before runs had a verdict; no run is recorded so now.
-enum class RunOutcome { kSucceeded, kFailed, kEnded, kTerminated, kTimedOut, kReplaced, kNotStarted };
+enum class RunOutcome { kSucceeded, kFailed, kEnded, kTerminated, kTimedOut, kReplaced, kNotStarted, kSkipped };
 
 /// The word an outcome is written and shown with, for every record and verb.
 struct OutcomeName {
@@ -27,7 +28,7 @@ inline constexpr OutcomeName kOutcomeNames[] = {
     {RunOutcome::kSucceeded, "succeeded"}, {RunOutcome::kFailed, "failed"},
     {RunOutcome::kEnded, "ended"},         {RunOutcome::kTerminated, "terminated"},
     {RunOutcome::kTimedOut, "timed out"},  {RunOutcome::kReplaced, "replaced"},
-    {RunOutcome::kNotStarted, "not started"},
+    {RunOutcome::kNotStarted, "not started"}, {RunOutcome::kSkipped, "skipped"},
 };
 
 /// Why a run was dispatched: for a job at one of its times, or as the
@@ -93,6 +94,12 @@ inline JobKey JobKeyOf(const RunRecord& record) { return {record.task, record.sc
 /// limit or a newer run, was skipped, or never started. A stop's cut and an
 /// older record's "ended" are neither.
 bool OutcomeIsFailure(RunOutcome outcome);
+
+/// Whether a run with `outcome` began at all: a run not started or skipped
+/// has no run time and no status.
+inline bool OutcomeRan(RunOutcome outcome) {
+  return outcome != RunOutcome::kNotStarted && outcome != RunOutcome::kSkipped;
+}
 
 /// The word `outcome` is written with (kOutcomeNames).
 std::string_view OutcomeText(RunOutcome outcome);

@@ -80,6 +80,12 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
   not_started.outcome = RunOutcome::kNotStarted;
   not_started.errorlevel = not_started.result = 0;  // written as null
   not_started.has_status = false;
+  RunRecord skipped = not_started;  // left out by its job's overlap policy
+  skipped.outcome = RunOutcome::kSkipped;
+  RunRecord timed_out = JobRecord();
+  timed_out.outcome = RunOutcome::kTimedOut;
+  RunRecord replaced = JobRecord();
+  replaced.outcome = RunOutcome::kReplaced;
   RunRecord given_up = terminated;  // a stop gave up on it while busy
   given_up.errorlevel = given_up.result = 0;
   given_up.has_status = false;
@@ -88,7 +94,8 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
   on_start.job = 0;
   on_start.schedule.clear();
   on_start.task = "d\xC3\xA9marrage \"quoted\" \\ \t";  // UTF-8 and characters JSON escapes
-  for (const RunRecord& record : {JobRecord(), terminated, not_started, given_up, on_start}) {
+  for (const RunRecord& record :
+       {JobRecord(), terminated, not_started, skipped, timed_out, replaced, given_up, on_start}) {
     const std::string line = EncodeRunRecord(record);
     ASSERT_EQ(line.find('\n'), line.size() - 1);
     RunRecord back;
@@ -96,6 +103,9 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
     ExpectSame(back, record);
   }
   EXPECT_NE(EncodeRunRecord(not_started).find("\"errorlevel\":null,\"result\":null"), std::string::npos);
+  EXPECT_NE(EncodeRunRecord(skipped).find("\"outcome\":\"skipped\",\"errorlevel\":null,\"result\":null"),
+            std::string::npos);
+  EXPECT_NE(EncodeRunRecord(timed_out).find("\"outcome\":\"timed out\""), std::string::npos);
   EXPECT_NE(EncodeRunRecord(given_up).find("\"outcome\":\"terminated\",\"errorlevel\":null,\"result\":null"),
             std::string::npos);
   EXPECT_EQ(EncodeRunRecord(on_start).find("\"job\""), std::string::npos);

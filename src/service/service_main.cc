@@ -15,6 +15,7 @@
 #include "config/password_warning.h"
 #include "config/report.h"
 #include "exec/interpreter.h"
+#include "exec/job_dispatch.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
 #include "history/run_history_reader.h"
@@ -106,15 +107,8 @@ const Configuration& CurrentTables() {
   return current ? current->tables : kNone;
 }
 
-// A job's run of the current configuration, as the history and every verb
-// number it (from 1) and know it (by its key).
-void DispatchJob(uint32_t index, FileTime due) {
-  const Job& job = current->tables.JobTable[index];
-  DispatchTask(static_cast<uint32_t>(job.task), JobRunOrigin(index + 1, due, job.name, &current->job_keys[index]));
-}
-
 void DispatchDueJobs(const DueList& due) {
-  for (uint32_t i = 0; i < due.count; ++i) DispatchJob(due.jobs[i], due.moment);
+  for (uint32_t i = 0; i < due.count; ++i) DispatchJobRun(due.jobs[i], due.moment);
 }
 
 void StartRunHistory() {
@@ -135,9 +129,9 @@ std::vector<MissedRun> RunsMissedWhileStopped(Waitable* stop) {
 }
 
 // Each runs once now, recorded as due at its latest missed time, so that the
-// next start finds it done.
+// next start finds it done; as any due run, under its job's overlap policy.
 void DispatchMissedRuns(const std::vector<MissedRun>& missed) {
-  for (const MissedRun& run : missed) DispatchJob(run.job, run.due);
+  for (const MissedRun& run : missed) DispatchJobRun(run.job, run.due);
 }
 
 // Reads the file again, exactly as at start. A file that the reader said

@@ -53,7 +53,8 @@ TM_SCOPE = {"block": "storage.type.block.halvo", "flow": "keyword.control.flow.h
             "setting": "keyword.other.setting.halvo", "command": "support.function.command.halvo"}
 VALUE = {"ArgNone": "", "ArgNumber": "100", "ArgNumberPair": "440,200", "ArgChar": "e", "ArgText": "done %e",
          "ArgOnOff": "on", "ArgBlock": "name {", "ArgDateTime": "2026-01-01 00:00:00", "ArgSeconds": "60",
-         "ArgCronSpec": "0 12 * * 1-5", "ArgCondition": "errorlevel 1", "ArgCatchUp": "last"}
+         "ArgCronSpec": "0 12 * * 1-5", "ArgCondition": "errorlevel 1", "ArgCatchUp": "last",
+         "ArgOverlap": "skip", "ArgTimeLimit": "7200"}
 
 # A hand-written file and what its pieces are: (line, text, nth occurrence,
 # vim group, TextMate scope).

@@ -1,14 +1,19 @@
 #include <dirent.h>
 #include <grp.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "test_helper.h"
+
+extern char** environ;
 
 namespace tovrin::helper {
 
@@ -53,6 +58,17 @@ std::string Process() {
     if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0) text += line + "\n";
   }
   return text;
+}
+
+void Spawn(const std::string& arguments) {
+  std::vector<std::string> words{"/proc/self/exe"};
+  std::istringstream in(arguments);
+  for (std::string word; std::getline(in, word, ' ');) words.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
 }
 
 void RaiseSignal(int number) {

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "test_helper.h"
 
 namespace tovrin::helper {
@@ -27,5 +29,20 @@ std::string Input() { return ""; }
 std::string Process() { return ""; }
 
 void RaiseSignal(int) { ExitProcess(200); }
+
+void Spawn(const std::string& arguments) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  std::wstring line = L"\"" + std::wstring(self, length) + L"\" ";
+  for (char c : arguments) line += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
 
 }  // namespace tovrin::helper

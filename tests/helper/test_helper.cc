@@ -8,6 +8,8 @@
 //   input PATH     write what its standard input is
 //   sleep MS     wait (the windowed variant runs its message loop meanwhile)
 //   signal N     end by signal N
+//   spawn ARGS   start another helper with the blank-separated ARGS, not
+//                waited for (the programs a program leaves behind)
 //   exit N       the exit code once all pairs are done (default 0)
 #include <chrono>
 #include <cstdlib>
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
       Write(value, tovrin::helper::Input());
     } else if (verb == "sleep") {
       tovrin::helper::Pause(std::atoi(value));
+    } else if (verb == "spawn") {
+      tovrin::helper::Spawn(value);
     } else if (verb == "signal") {
       tovrin::helper::RaiseSignal(std::atoi(value));
     } else if (verb == "exit") {

@@ -24,6 +24,10 @@ std::string Process();
 /// /proc/self/fd/0), for the tests of what a program reads.
 std::string Input();
 
+/// Starts another helper with `arguments`, separated by single blanks, and
+/// does not wait for it.
+void Spawn(const std::string& arguments);
+
 /// Ends the helper by signal `number` where the platform has signals.
 void RaiseSignal(int number);
 

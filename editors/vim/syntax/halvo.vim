@@ -46,11 +46,11 @@ syn match halvoOperand contained "\C\%(errorlevel\|result\)" nextgroup=halvoOper
 syn match halvoOperator contained "==\|!=\|<>\|<=\|>=\|[=<>]" nextgroup=halvoNumber skipwhite
 
 " Settings of the whole file, of a task and of a job.
-syn keyword halvoSetting waitthreads period nextgroup=halvoNumberValue skipwhite
+syn keyword halvoSetting waitthreads period timelimit nextgroup=halvoNumberValue skipwhite
 syn keyword halvoSetting logend logstart resumeforrun nextgroup=halvoOnOff skipwhite
 syn keyword halvoSetting starttime nextgroup=halvoDateTime skipwhite
 syn keyword halvoSetting crontime nextgroup=halvoCron skipwhite
-syn keyword halvoSetting catchup nextgroup=halvoValue skipwhite
+syn keyword halvoSetting catchup overlap nextgroup=halvoValue skipwhite
 
 " Commands, by the value they take.
 syn keyword halvoCommand beep downvolume hibernate reboot setvolume shutdown sleep suspend upvolume nextgroup=halvoNumberValue skipwhite

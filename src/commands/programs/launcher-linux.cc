@@ -349,7 +349,7 @@ LaunchOutcome WaitForEnd(pid_t pid, int pidfd, const LaunchRequest& request) {
     if (fds[0].revents != 0) break;
     if ((fds[1].revents & POLLIN) != 0 && CutNow(request.cancel)) {
       outcome.status = LaunchStatus::kCutShort;
-      if (request.on_cancel == OnCancel::kEndTree) EndProgramTree(pid, pidfd);
+      if (CutEndsProgram(request)) EndProgramTree(pid, pidfd);
       ReapWhenEnded(pidfd);
       return outcome;
     }
@@ -392,7 +392,7 @@ LaunchOutcome WaitForEndByPid(pid_t pid, const LaunchRequest& request) {
     }
     if (CutNow(request.cancel)) {
       outcome.status = LaunchStatus::kCutShort;
-      if (request.on_cancel == OnCancel::kEndTree) {
+      if (CutEndsProgram(request)) {
         kill(-pid, SIGTERM);
         for (int waited = 0; waited < 10'000 && waitpid(pid, nullptr, WNOHANG) == 0; waited += kLookAgainMs) {
           SleepMs(kLookAgainMs);

@@ -13,8 +13,9 @@ const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_
 // Waits for the program to end, or for a cut of the run that waits give way
 // to; true when it ended. A cut for the stop is not one: a worker still
 // waiting when the stop's time-out ends is terminated, and the program runs
-// on.
-bool WaitForProgram(HANDLE process, const LaunchRequest& request, bool* cut) {
+// on. A cut that ends the program ends its job object when it has one, and
+// so the processes it started, since a service has no gentler way.
+bool WaitForProgram(HANDLE process, HANDLE job, const LaunchRequest& request, bool* cut) {
   *cut = false;
   Event* cut_event = request.cancel != nullptr ? request.cancel->WaitEvent() : nullptr;
   if (cut_event != nullptr) {
@@ -25,7 +26,9 @@ bool WaitForProgram(HANDLE process, const LaunchRequest& request, bool* cut) {
       if (woken != WAIT_OBJECT_0 + 1) return false;
       if (WaitsGiveWayTo(request.cancel->reason())) {
         *cut = true;
-        if (request.on_cancel == OnCancel::kEndTree) TerminateProcess(process, 1);
+        if (CutEndsProgram(request)) {
+          if (job == nullptr || !TerminateJobObject(job, 1)) TerminateProcess(process, 1);
+        }
         return false;
       }
       break;  // cut for the stop: wait for the program alone
@@ -56,22 +59,36 @@ class Win32ProcessLauncher : public ProcessLauncher {
     startup.cb = sizeof(STARTUPINFOW);
     PROCESS_INFORMATION process = {};
     BOOL created = FALSE;
+    // A program whose cut ends it starts suspended, and goes on once it is
+    // in a job object of its own, so that nothing it starts escapes the job.
+    // Without a job object it still runs, and a cut ends it alone.
+    HANDLE job = request.mode == WaitClose && request.on_cancel == OnCancel::kEndTree
+                     ? CreateJobObjectW(nullptr, nullptr)
+                     : nullptr;
+    const DWORD flags = CREATE_DEFAULT_ERROR_MODE | (job != nullptr ? CREATE_SUSPENDED : 0);
     if (account.user != nullptr) {
       HANDLE token = nullptr;
       if (LogonUserW(Wide(account.user), Wide(account.domain), Wide(account.password), LOGON32_LOGON_INTERACTIVE,
                      LOGON32_PROVIDER_DEFAULT, &token)) {
-        created = CreateProcessAsUserW(token, nullptr, copy, nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
-                                       nullptr, nullptr, &startup, &process);
+        created = CreateProcessAsUserW(token, nullptr, copy, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                                       &startup, &process);
         CloseHandle(token);
       }
     } else {
-      created = CreateProcessW(nullptr, copy, nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr,
-                               &startup, &process);
+      created = CreateProcessW(nullptr, copy, nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &process);
     }
     HeapFree(GetProcessHeap(), 0, copy);
     if (!created) {
+      if (job != nullptr) CloseHandle(job);
       outcome.status = LaunchStatus::kNotStarted;
       return outcome;
+    }
+    if (job != nullptr) {
+      if (!AssignProcessToJobObject(job, process.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+      }
+      ResumeThread(process.hThread);
     }
 
     outcome.status = LaunchStatus::kWaitFailed;
@@ -85,7 +102,7 @@ class Win32ProcessLauncher : public ProcessLauncher {
       case WaitClose: {
         DWORD code = 0;
         bool cut = false;
-        if (WaitForProgram(process.hProcess, request, &cut)) {
+        if (WaitForProgram(process.hProcess, job, request, &cut)) {
           outcome.status = LaunchStatus::kDone;
           if (GetExitCodeProcess(process.hProcess, &code)) outcome.exit_code = code;
         } else if (cut) {
@@ -94,6 +111,8 @@ class Win32ProcessLauncher : public ProcessLauncher {
         break;
       }
     }
+    // Closing the job leaves what still runs in it running.
+    if (job != nullptr) CloseHandle(job);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return outcome;

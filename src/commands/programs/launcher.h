@@ -38,7 +38,10 @@ struct LaunchStreams {
 /// What a cut of the run does to a program that the launch waits for.
 enum class OnCancel : uint8_t {
   kLeave,    // the wait ends, the program runs on
-  kEndTree,  // the program and what it started are ended as well
+  // The program and what it started are ended as well, when the cut is the
+  // run's own (its time limit, a newer run of its job); the stop's cut
+  // leaves them to run on, as kLeave.
+  kEndTree,
 };
 
 /// One launch, as a command asks for it. The texts are borrowed for the
@@ -53,6 +56,13 @@ struct LaunchRequest {
   CancelSource* cancel = nullptr;
   OnCancel on_cancel = OnCancel::kLeave;
 };
+
+/// Whether the cut of the run that `request` belongs to, which ended its
+/// wait, ends its program as well.
+inline bool CutEndsProgram(const LaunchRequest& request) {
+  return request.on_cancel == OnCancel::kEndTree && request.cancel != nullptr &&
+         request.cancel->reason() != CutReason::kStop;
+}
 
 enum class LaunchStatus {
   kNoMemory,    // nothing started, and nothing worth a log line

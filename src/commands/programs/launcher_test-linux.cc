@@ -160,6 +160,27 @@ TEST_F(LinuxLauncherTest, TheStopEndsTheWaitAndTheProgramRunsOn) {
   WaitUntil([] { return Children().empty(); });
 }
 
+// A cut that is the run's own ends the program it waits for: a program that
+// would run on for ten minutes is gone, and reaped, at once.
+class OwnCutTest : public LinuxLauncherTest, public ::testing::WithParamInterface<CutReason> {};
+
+TEST_P(OwnCutTest, EndsTheProgramItWaitsFor) {
+  std::thread cutter([&] {
+    WaitUntil([&] { return Exists("started"); });
+    cancel_.Cancel(GetParam());
+  });
+  const TaskContext context =
+      Run(u"marker " + Quoted(Path("started")) + u" sleep 600000 marker " + Quoted(Path("done")), WaitClose);
+  cutter.join();
+  EXPECT_EQ(context.errorlevel, 1u);
+  EXPECT_TRUE(log_.Entries().empty());
+  WaitUntil([] { return Children().empty(); });
+  EXPECT_FALSE(Exists("done"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeLimitAndNewerRun, OwnCutTest,
+                         ::testing::Values(CutReason::kTimeLimit, CutReason::kReplaced));
+
 Text ModulePath() {
   const Text helper = HelperPath();
   return helper.substr(0, helper.rfind(u'/') + 1) + u"halvo_test_pam.so";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "base/testing.h"
 #include "commands/programs/launcher_testing.h"
@@ -40,6 +41,33 @@ TEST_F(WindowsLauncherTest, AnotherAccountsRefusedStartIsLoggedWithoutThePasswor
   EXPECT_EQ(log_.Entries(), std::vector<Text>({u"can't execute " + line_ + u". "}));
   EXPECT_FALSE(Exists("ran"));
 }
+
+// A cut that is the run's own ends the program it waits for and the
+// program that one started (a job object); a program started alike but
+// not waited for, the control, runs on to its end, after which the others
+// would have written their markers.
+class OwnCutTest : public WindowsLauncherTest, public ::testing::WithParamInterface<CutReason> {};
+
+TEST_P(OwnCutTest, EndsTheProgramItWaitsForAndWhatThatStarted) {
+  ASSERT_EQ(Run(u"sleep 2500 marker " + Quoted(Path("control")), WaitNone).errorlevel, 0u);
+  std::thread cutter([&] {
+    WaitUntil([&] { return Exists("started"); });
+    cancel_.Cancel(GetParam());
+  });
+  // The child's arguments are split at blanks: its path has none.
+  const TaskContext context = Run(u"spawn \"sleep 1500 marker " + Path("child") + u"\" marker " +
+                                      Quoted(Path("started")) + u" sleep 2000 marker " + Quoted(Path("done")),
+                                  WaitClose);
+  cutter.join();
+  EXPECT_EQ(context.errorlevel, 1u);
+  WaitUntil([&] { return Exists("control"); });
+  EXPECT_FALSE(Exists("done"));
+  EXPECT_FALSE(Exists("child"));
+  EXPECT_TRUE(log_.Entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeLimitAndNewerRun, OwnCutTest,
+                         ::testing::Values(CutReason::kTimeLimit, CutReason::kReplaced));
 
 }  // namespace
 }  // namespace tovrin

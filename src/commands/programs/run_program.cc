@@ -11,6 +11,10 @@ void RunProgram(TaskContext& context, const char16_t* command_line, WaitMode mod
   request.account = {context.appuser, context.appdomain, context.apppassword};
   request.mode = mode;
   request.cancel = context.cancel;
+  // A program the run waits for is the run's: a time limit or a newer run
+  // that ends the run ends it too. One not waited for is meant to outlive
+  // its task.
+  if (mode == WaitClose) request.on_cancel = OnCancel::kEndTree;
   const LaunchOutcome outcome = TheProcessLauncher().Launch(request);
   switch (outcome.status) {
     case LaunchStatus::kNoMemory:

@@ -1,0 +1,40 @@
+#include "exec/job_dispatch.h"
+
+#include <new>
+
+#include "exec/worker_pool.h"
+#include "log/log.h"
+
+namespace tovrin {
+
+void DispatchJobRun(uint32_t index, FileTime due) {
+  const ConfigurationSnapshot& current = ThePool.Current;
+  if (!current || index >= current->tables.JobCount) return;
+  const Configuration& config = current->tables;
+  const Job& job = config.JobTable[index];
+  if (job.task < 0 || static_cast<uint32_t>(job.task) >= config.TaskCount) return;
+  // Runs and records count jobs from 1; the run keeps its configuration,
+  // and with it its task, its job's name and key, to its end.
+  Run* run = new (std::nothrow) Run(current, static_cast<uint32_t>(job.task),
+                                    JobRunOrigin(index + 1, due, job.name, &current->job_keys[index]));
+  if (run == nullptr) {
+    const char16_t* name = config.TaskTable[job.task].name;
+    LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
+    return;
+  }
+  run->time_limit = job.timelimit;
+  Run* displaced = nullptr;
+  switch (ThePool.Gate.Admit(*run, job.overlap, &displaced)) {
+    case Admission::kStart:
+      DispatchRun(run);
+      break;
+    case Admission::kWait:
+      break;
+    case Admission::kSkip:
+      ThePool.Gate.Drop(run, RunEnding::kSkipped);
+      break;
+  }
+  if (displaced != nullptr) ThePool.Gate.Drop(displaced, RunEnding::kSkipped);
+}
+
+}  // namespace tovrin
