@@ -133,6 +133,7 @@ RunEnding RunSteps(Run& run) {
 bool RunTask(Run& run) {
   const Task& task = run.task;
   run.context.cancel = &run.cancel;
+  run.context.output = &run.output;
   run.worker = CurrentThreadId();
   // The clock is read for the record only.
   if (RunHistoryKept()) run.start = CurrentUtc();

@@ -48,7 +48,31 @@ bool ParseDigits(std::string_view text, size_t at, size_t count, int* out) {
   return true;
 }
 
+// The output's fields, where they are whole; a name that could lead out of
+// the output folder is not one.
+void ReadOutput(const nlohmann::json& object, RunRecord* r) {
+  const auto bytes = object.find("output_bytes");
+  if (bytes == object.end() || !bytes->is_number_unsigned()) return;
+  r->output_bytes = bytes->get<uint64_t>();
+  const auto cut = object.find("output_cut");
+  r->output_cut = cut != object.end() && cut->is_boolean() && cut->get<bool>();
+  const auto name = object.find("output");
+  if (name != object.end() && name->is_string() && IsRunOutputName(name->get_ref<const std::string&>())) {
+    r->output = name->get<std::string>();
+  }
+}
+
 }  // namespace
+
+bool IsRunOutputName(std::string_view name) {
+  if (name.empty() || name.size() > 128 || name[0] == '.') return false;
+  for (const char c : name) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                       c == '.' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
 
 std::string_view OutcomeText(RunOutcome outcome) {
   for (const OutcomeName& name : kOutcomeNames) {
@@ -134,6 +158,11 @@ std::string EncodeRunRecord(const RunRecord& record) {
   if (!record.failure_command.empty()) {
     object["failure"] = {{"line", record.failure_line}, {"command", record.failure_command}};
   }
+  if (record.output_bytes > 0) {
+    if (!record.output.empty()) object["output"] = record.output;
+    object["output_bytes"] = record.output_bytes;
+    object["output_cut"] = record.output_cut;
+  }
   // A name that is not valid UTF-8 is written with U+FFFD, never refused.
   std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
@@ -184,6 +213,7 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
       r.failure_command = command->get<std::string>();
     }
   }
+  ReadOutput(object, &r);
   if (r.outcome == RunOutcome::kNotStarted) r.has_status = false;
   *record = std::move(r);
   return true;

@@ -1,4 +1,7 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
 
 #include "test_helper.h"
 
@@ -27,5 +30,7 @@ std::string Input() { return ""; }
 std::string Process() { return ""; }
 
 void RaiseSignal(int) { ExitProcess(200); }
+
+void BinaryOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 }  // namespace tovrin::helper

@@ -1,5 +1,6 @@
 #include "commands/programs/run_program.h"
 
+#include "exec/run_output.h"
 #include "log/log.h"
 
 namespace tovrin {
@@ -11,7 +12,13 @@ void RunProgram(TaskContext& context, const char16_t* command_line, WaitMode mod
   request.account = {context.appuser, context.appdomain, context.apppassword};
   request.mode = mode;
   request.cancel = context.cancel;
+  // Both streams into the run's output, in the order written; standard
+  // input stays the service's.
+  const intptr_t output = context.output != nullptr ? context.output->Lend() : kInheritStream;
+  request.streams.output = output;
+  request.streams.error = output;
   const LaunchOutcome outcome = TheProcessLauncher().Launch(request);
+  if (output != kInheritStream) context.output->Return();
   switch (outcome.status) {
     case LaunchStatus::kNoMemory:
     case LaunchStatus::kWaitFailed:
