@@ -134,7 +134,7 @@ bool ParseIsoUtc(std::string_view text, FileTime* time) {
   return SystemTimeToFileTime(t, time);
 }
 
-std::string EncodeRunRecord(const RunRecord& record) {
+std::string EncodeRunRecord(const RunRecord& record, std::string_view output_path) {
   // In a fixed order, so that a person reading the file finds each field
   // in the same place.
   nlohmann::ordered_json object;
@@ -162,6 +162,7 @@ std::string EncodeRunRecord(const RunRecord& record) {
     if (!record.output.empty()) object["output"] = record.output;
     object["output_bytes"] = record.output_bytes;
     object["output_cut"] = record.output_cut;
+    if (!record.output.empty() && !output_path.empty()) object["output_path"] = output_path;
   }
   // A name that is not valid UTF-8 is written with U+FFFD, never refused.
   std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

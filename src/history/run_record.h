@@ -98,8 +98,10 @@ bool OutcomeFromText(std::string_view text, RunOutcome* outcome);
 /// '-', '_' and '.', not first; never a path.
 bool IsRunOutputName(std::string_view name);
 
-/// Returns `record` as one line of JSON ending in a line feed.
-std::string EncodeRunRecord(const RunRecord& record);
+/// Returns `record` as one line of JSON ending in a line feed; with the
+/// path of its output file as "output_path" when `output_path` is given
+/// (what a verb shows, never what the history keeps).
+std::string EncodeRunRecord(const RunRecord& record, std::string_view output_path = {});
 
 /// Reads one line (without its line feed) into `*record`; false when it is
 /// not a record (bad JSON, a field missing or of the wrong kind).
