@@ -83,6 +83,11 @@ Text CronText(const CronSpec& cron) {
 
 // The catch-up policy after the job's times, which identify the job across
 // restarts while the policy does not; the default, all, is not shown.
+// Only a limit of the job's own: the default is not listed.
+Text OutputLimitListing(uint64_t limit) {
+  return limit == kDefaultOutputLimit ? Text() : u" outputlimit " + Unsigned(limit);
+}
+
 const char16_t* CatchUpListing(CatchUp policy) {
   switch (policy) {
     case CatchUp::kLast: return u" catchup last";
@@ -186,7 +191,8 @@ Text ConfigurationListing(const Configuration& config) {
   for (uint32_t i = 0; i < config.JobCount; ++i) {
     const Job& job = config.JobTable[i];
     out += u"job " + Unsigned(i) + u" task '" + TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) +
-           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + u"\n";
+           u" resume " + (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) +
+           OutputLimitListing(job.output_limit) + u"\n";
   }
   return out;
 }

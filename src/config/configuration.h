@@ -8,6 +8,7 @@
 
 #include "base/time.h"
 #include "config/cron_spec.h"
+#include "history/output_keeper.h"
 
 namespace tovrin {
 
@@ -74,6 +75,7 @@ struct Job {
   uint32_t flags = ResumeForRun;
   int32_t task = -1;     // index in TaskTable
   CatchUp catchup = CatchUp::kAll;
+  uint64_t output_limit = kDefaultOutputLimit;  // `outputlimit`: bytes of its runs' output kept
 };
 
 inline constexpr int kSpecialTaskSlotCount = 1;

@@ -233,6 +233,7 @@ void DecodeArgument(int keyword, ReaderState& state) {
     case ArgBlock:
     case ArgCronSpec:
     case ArgCatchUp:
+    case ArgOutputLimit:
       return;  // handled by the block compiler and the job decoder
   }
 }

@@ -41,6 +41,18 @@ void DecodeCatchUp(ReaderState& state) {
   ReportBadValue(state.Value());
 }
 
+void DecodeOutputLimit(ReaderState& state) {
+  const TextView value = state.Value();
+  uint64_t limit = 0;
+  for (const char16_t c : value) {
+    if (c < u'0' || c > u'9') return ReportBadValue(value);
+    limit = limit * 10 + static_cast<uint64_t>(c - u'0');
+    if (limit > kMaxOutputLimit) return ReportBadValue(value);
+  }
+  if (value.empty()) return ReportBadValue(value);
+  state.open_job.output_limit = limit;
+}
+
 void CloseJob(ReaderState& state) {
   Job& job = state.open_job;
   // The job's name goes into the table with it, or back.

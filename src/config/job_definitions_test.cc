@@ -105,6 +105,37 @@ TEST_F(JobTest, CatchUpPolicy) {
   EXPECT_EQ(JobAt(0).catchup, CatchUp::kLast) << "a refused value leaves the job as it was";
 }
 
+// How much of its runs' output a job keeps, tovrin's own setting: 1 MiB by
+// default, any count of bytes up to 64 MiB (0: nothing), the last statement
+// wins; anything else is the reader's bad-value line and leaves the job as
+// it was.
+TEST_F(JobTest, OutputLimit) {
+  Read(u"job {\ntask a\nperiod 60\n}\n"
+       u"job {\ntask a\nperiod 60\noutputlimit 0\n}\n"
+       u"job {\ntask a\nperiod 60\nOutputLimit 67108864\n}\n"
+       u"job {\ntask a\nperiod 60\noutputlimit 10\noutputlimit 4096\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 4u);
+  EXPECT_EQ(JobAt(0).output_limit, 1024u * 1024u);
+  EXPECT_EQ(JobAt(1).output_limit, 0u);
+  EXPECT_EQ(JobAt(2).output_limit, 64u * 1024u * 1024u);
+  EXPECT_EQ(JobAt(3).output_limit, 4096u);
+  FreeConfiguration();
+
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) +
+                                  u"job {\ntask a\nperiod 60\noutputlimit 2048\noutputlimit -1\noutputlimit 1M\n"
+                                  u"outputlimit 67108865\noutputlimit 99999999999999999999999\noutputlimit\n"
+                                  u"outputlimit 0x10\n}\n"
+                                  u"outputlimit 5\ntask c {\noutputlimit 5\nexit\n}\n"),
+            (std::vector<Text>{u"  unknow value '-1' in line 11", u"  unknow value '1M' in line 12",
+                               u"  unknow value '67108865' in line 13",
+                               u"  unknow value '99999999999999999999999' in line 14",
+                               u"  unknow value '' in line 15", u"  unknow value '0x10' in line 16",
+                               u"  unknow parameter 'outputlimit' in line 18",
+                               u"  unknow parameter 'outputlimit' in line 20"}));
+  ASSERT_EQ(TheConfiguration.JobCount, 1u);
+  EXPECT_EQ(JobAt(0).output_limit, 2048u);
+}
+
 // A job's own name is kept, in lower case and as long as a block name may
 // be; a job without one has none, and a job the reader drops gives its name
 // back (the sanitizer build finds a name left behind).

@@ -32,6 +32,9 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"logstart", nullptr, -1, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x2000},
     {"onstarthalvo", nullptr, 0, ArgBlock, CtxTop | LowercaseArg | SpecialTask, CtxTask},
     {"openlogfile", nullptr, -1, ArgNone, CtxTask, 0},
+    // Not in the original language: how much of what a job's programs
+    // print its run keeps (exec/run_output.h).
+    {"outputlimit", nullptr, -1, ArgOutputLimit, CtxJob, 0},
     {"period", nullptr, -1, ArgSeconds, CtxJob, 0},
     {"playsound", nullptr, -1, ArgString, CtxTask | OwnsString, 0},
     {"reboot", nullptr, -1, ArgNumber, CtxTask, 0},

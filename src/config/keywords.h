@@ -29,6 +29,8 @@ enum ArgKind : uint32_t {
   ArgCondition = 11,
   // A job's catch-up policy: all, last or none (decoded with the jobs).
   ArgCatchUp = 12,
+  // The bytes of a job's output that a run keeps (decoded with the jobs).
+  ArgOutputLimit = 13,
 };
 
 // Context bits, also the values of the reader's contexts.
@@ -52,7 +54,7 @@ struct Keyword {
   uint32_t parameter;       // read by kind and attributes
 };
 
-inline constexpr int kKeywordCount = 38;
+inline constexpr int kKeywordCount = 39;
 
 /// The table, in ascending order of names; a step stores the row index.
 extern const Keyword KeywordTable[kKeywordCount];
@@ -81,22 +83,23 @@ enum KeywordIndex : int {
   kKwLogStart = 19,
   kKwOnStartHalvo = 20,
   kKwOpenLogFile = 21,
-  kKwPeriod = 22,
-  kKwPlaySound = 23,
-  kKwReboot = 24,
-  kKwResumeForRun = 25,
-  kKwRunApp = 26,
-  kKwRunAppAndWaitForClose = 27,
-  kKwRunAppAndWaitForInputIdle = 28,
-  kKwSetVolume = 29,
-  kKwShutdown = 30,
-  kKwSleep = 31,
-  kKwStartTime = 32,
-  kKwSuspend = 33,
-  kKwTask = 34,
-  kKwUpVolume = 35,
-  kKwWaitThreads = 36,
-  kKwWriteToLog = 37,
+  kKwOutputLimit = 22,
+  kKwPeriod = 23,
+  kKwPlaySound = 24,
+  kKwReboot = 25,
+  kKwResumeForRun = 26,
+  kKwRunApp = 27,
+  kKwRunAppAndWaitForClose = 28,
+  kKwRunAppAndWaitForInputIdle = 29,
+  kKwSetVolume = 30,
+  kKwShutdown = 31,
+  kKwSleep = 32,
+  kKwStartTime = 33,
+  kKwSuspend = 34,
+  kKwTask = 35,
+  kKwUpVolume = 36,
+  kKwWaitThreads = 37,
+  kKwWriteToLog = 38,
 };
 
 /// Returns the index of the keyword named exactly `text` (already lower

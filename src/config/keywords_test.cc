@@ -21,9 +21,10 @@ TEST(KeywordTable, EveryNameIsFoundAtItsIndexInAscendingOrder) {
   EXPECT_EQ(FindKeyword(u"appdomain"), 0);
   EXPECT_EQ(FindKeyword(u"catchup"), 4);
   EXPECT_EQ(FindKeyword(u"onstarthalvo"), 20);
-  EXPECT_EQ(FindKeyword(u"runapp"), 26);
-  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 27);
-  EXPECT_EQ(FindKeyword(u"writetolog"), 37);
+  EXPECT_EQ(FindKeyword(u"outputlimit"), 22);
+  EXPECT_EQ(FindKeyword(u"runapp"), 27);
+  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 28);
+  EXPECT_EQ(FindKeyword(u"writetolog"), 38);
 }
 
 TEST(KeywordTable, RefusesNearMisses) {
@@ -59,6 +60,7 @@ TEST(KeywordTable, RowsCarryTheirKindContextsAttributesAndParameters) {
       {kKwLogEnd, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x4000, -1},
       {kKwResumeForRun, ArgOnOff, CtxJob | LowercaseArg | Setting, 1, -1},
       {kKwCatchUp, ArgCatchUp, CtxJob | LowercaseArg, 0, -1},
+      {kKwOutputLimit, ArgOutputLimit, CtxJob, 0, -1},
       {kKwSleep, ArgNumber, CtxTask | Setting, 1, -1},
       {kKwWaitThreads, ArgNumber, CtxTop | Setting, 0, -1},
       {kKwWriteToLog, ArgText, CtxTask | OwnsString | KeepsStatus, 0, -1},

@@ -66,6 +66,8 @@ void DecodeStatement(int keyword, ReaderState& state) {
     DecodeCronTime(state);
   } else if (row.kind == ArgCatchUp) {
     DecodeCatchUp(state);
+  } else if (row.kind == ArgOutputLimit) {
+    DecodeOutputLimit(state);
   } else {
     DecodeArgument(keyword, state);
   }

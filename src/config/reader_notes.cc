@@ -105,6 +105,7 @@ bool IsSetting(int keyword) {
     case kKwPeriod:
     case kKwResumeForRun:
     case kKwCatchUp:
+    case kKwOutputLimit:
     case kKwLogStart:
     case kKwLogEnd:
     case kKwWaitThreads:

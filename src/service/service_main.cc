@@ -86,7 +86,9 @@ struct ServiceObjects {
 
 // A job's run, as the history and every verb number it: from 1.
 RunOrigin JobOrigin(uint32_t index, FileTime due) {
-  return JobRunOrigin(index + 1, due, TheConfiguration.JobTable[index].name);
+  RunOrigin origin = JobRunOrigin(index + 1, due, TheConfiguration.JobTable[index].name);
+  origin.output_limit = TheConfiguration.JobTable[index].output_limit;
+  return origin;
 }
 
 void DispatchDueJobs(const DueList& due) {
