@@ -10,10 +10,11 @@
 //   signal N     end by signal N
 //   out TEXT     write TEXT and a line end to standard output
 //   err TEXT     write TEXT and a line end to standard error
-//   flood BYTES  write BYTES bytes of numbered lines to standard output as
-//                fast as it can, the last line "end of flood"; with
-//                `written PATH` before it, write "ok" to PATH when every
-//                write succeeded, else "failed"
+//   flood BYTES  write BYTES bytes to standard output as fast as it can:
+//                numbered lines of 64 bytes, then "end of flood" and a line
+//                end (a line of its own when BYTES - 13 is a multiple of
+//                64); with `written PATH` before it, write "ok" to PATH when
+//                every write succeeded, else "failed"
 //   exit N       the exit code once all pairs are done (default 0)
 #include <chrono>
 #include <cstdio>
@@ -43,7 +44,7 @@ bool Flood(long long bytes) {
     piece.clear();
     while (piece.size() < 65536 && left > 0) {
       char text[80];
-      std::snprintf(text, sizeof text, "%-62lld\n", line++);
+      std::snprintf(text, sizeof text, "%-63lld\n", line++);
       const size_t take = left < 64 ? static_cast<size_t>(left) : 64;
       piece.append(text, take);
       left -= static_cast<long long>(take);

@@ -91,7 +91,7 @@ TEST_F(RunOutputTest, AFloodIsKeptWithinTheLimitToItsLastLine) {
   const std::string kept = Kept(record);
   EXPECT_LE(kept.size(), kLimit + 80);
   EXPECT_EQ(kept.substr(kept.size() - 13), "end of flood\n");
-  EXPECT_EQ(kept.find(std::string("0") + std::string(61, ' ') + "\n"), 0u) << "the first line kept";
+  EXPECT_EQ(kept.find(std::string("0") + std::string(62, ' ') + "\n"), 0u) << "the first line kept";
   EXPECT_NE(kept.find("bytes of output left out ...]\n"), std::string::npos);
 }
 
