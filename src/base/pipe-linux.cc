@@ -19,6 +19,10 @@ bool MakeOutputPipe(PipeEnds* ends) {
   // Both ends close at an exec: a program gets the write end only as the
   // copies that its start puts at its standard output and error.
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  // Room for a burst while the reader is not scheduled, so that a program
+  // that prints fast rarely waits: as much as an unprivileged pipe may
+  // have; the kernel's default when even that is refused.
+  fcntl(fds[1], F_SETPIPE_SZ, 1024 * 1024);
   ends->read = fds[0];
   ends->write = fds[1];
   return true;

@@ -41,7 +41,7 @@ void ReadOutput(void* arg) {
   auto* held = static_cast<std::shared_ptr<RunOutputState>*>(arg);
   std::shared_ptr<RunOutputState> state = std::move(*held);
   delete held;
-  constexpr size_t kChunk = 64 * 1024;
+  constexpr size_t kChunk = 256 * 1024;
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   for (;;) {
     const int64_t got = ReadPipe(state->ends.read, buffer.get(), kChunk);
