@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <linux/close_range.h>
 
@@ -93,10 +94,18 @@ void KeepDrainingAfterExit(const intptr_t* read_ends, size_t count) {
     const size_t n = std::min<size_t>(256, count - at);
     for (size_t i = 0; i < n; ++i) fds[i] = static_cast<int>(read_ends[at + i]);
     std::sort(fds, fds + n);
+    // Forked twice, so that the drainer is never the service's child: it
+    // outlives the service, and whoever adopts it reaps it. The first child
+    // is reaped at once.
     const pid_t pid = fork();
-    if (pid == 0) Drain(fds, n);
-    // The service does not wait for it: it outlives the service, and its
-    // end is reaped by whoever adopts it.
+    if (pid == 0) {
+      if (fork() == 0) Drain(fds, n);
+      _exit(0);
+    }
+    if (pid > 0) {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
   }
 }
 
