@@ -290,9 +290,9 @@ bool File::Replace(const Text& from, const Text& to) {
   return rename(Utf16ToUtf8(from).c_str(), Utf16ToUtf8(to).c_str()) == 0;
 }
 
-bool File::MakeParentFolder(const Text& path) {
-  const std::string name = Utf16ToUtf8(path);
-  const std::string folder = FolderOf(name);
+namespace {
+
+bool MakeFolderSafely(const std::string& folder, mode_t mode) {
   struct stat st;
   if (stat(folder.c_str(), &st) == 0) return true;
   if (errno != ENOENT) return false;
@@ -303,7 +303,22 @@ bool File::MakeParentFolder(const Text& path) {
   if (stat(parent.c_str(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWOTH | S_IWGRP)) != 0) {
     return false;
   }
-  return mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+  return mkdir(folder.c_str(), mode) == 0 || errno == EEXIST;
 }
+
+}  // namespace
+
+bool File::MakeParentFolder(const Text& path) {
+  return MakeFolderSafely(FolderOf(Utf16ToUtf8(path)), 0755);
+}
+
+bool File::MakeFolder(const Text& folder) {
+  std::string name = Utf16ToUtf8(folder);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return MakeFolderSafely(name, 0750);
+}
+
+bool File::Remove(const Text& path) { return unlink(Utf16ToUtf8(path).c_str()) == 0; }
+
 
 }  // namespace tovrin

@@ -139,4 +139,11 @@ bool File::Replace(const Text& from, const Text& to) {
 // Windows folders are created by the installer; nothing to make here.
 bool File::MakeParentFolder(const Text&) { return true; }
 
+// A folder the service makes for itself, inside one the installer made.
+bool File::MakeFolder(const Text& folder) {
+  return CreateDirectoryW(Native(folder), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool File::Remove(const Text& path) { return DeleteFileW(Native(path)) != 0; }
+
 }  // namespace tovrin

@@ -67,6 +67,14 @@ class File {
   /// write to); true when the folder is there afterwards.
   static bool MakeParentFolder(const Text& path);
 
+  /// Makes the folder `folder` when it is missing, as MakeParentFolder does
+  /// for its parent, but for its user and group alone (Linux: 0750); true
+  /// when it is there afterwards.
+  static bool MakeFolder(const Text& folder);
+
+  /// Deletes the file at `path`; false when it could not (or was not there).
+  static bool Remove(const Text& path);
+
   /// Writes `size` bytes at the end of the file; false when not all of them
   /// were written. `written` (may be null) gets how many were, `why` (may
   /// be null) the reason in words when not all.

@@ -83,6 +83,11 @@ Text CronText(const CronSpec& cron) {
 
 // The catch-up policy after the job's times, which identify the job across
 // restarts while the policy does not; the default, all, is not shown.
+// Only a limit of the job's own: the default is not listed.
+Text OutputLimitListing(uint64_t limit) {
+  return limit == kDefaultOutputLimit ? Text() : u" outputlimit " + Unsigned(limit);
+}
+
 Text CatchUpListing(CatchUp policy) {
   if (policy == CatchUp::kAll) return Text();
   return Text(u" catchup ") + CatchUpName(policy);
@@ -196,7 +201,7 @@ Text ConfigurationListing(const Configuration& config) {
     out += u"job " + Unsigned(i) + (job.name != nullptr ? u" '" + Text(job.name) + u"'" : Text()) + u" task '" +
            TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) + u" resume " +
            (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + OverlapListing(job.overlap) +
-           TimeLimitListing(job.timelimit) + u"\n";
+           TimeLimitListing(job.timelimit) + OutputLimitListing(job.output_limit) + u"\n";
   }
   return out;
 }

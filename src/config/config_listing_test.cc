@@ -123,13 +123,13 @@ TEST_F(ConfigListingTest, CatchUpPolicyAfterTheResumeFlag) {
   ASSERT_EQ(testing::ReadConfigurationText(u"task a {\nexit\n}\n"
                                            u"job {\ntask a\nperiod 60\ncatchup last\n}\n"
                                            u"job {\ntask a\nperiod 60\ncatchup none\nresumeforrun off\n}\n"
-                                           u"job {\ntask a\nperiod 60\ncatchup all\n}\n"),
+                                           u"job {\ntask a\nperiod 60\ncatchup all\noutputlimit 0\n}\n"),
             std::vector<Text>{});
   EXPECT_EQ(ConfigurationListing(TheConfiguration),
             Text(u"waitthreads 0\ntask 0 'a' logstart\n  0 jump 65534\n"
                  u"job 0 task 'a' start none period 60 cron none resume on catchup last\n"
                  u"job 1 task 'a' start none period 60 cron none resume off catchup none\n"
-                 u"job 2 task 'a' start none period 60 cron none resume on\n"));
+                 u"job 2 task 'a' start none period 60 cron none resume on outputlimit 0\n"));
   // What identifies a job across restarts leaves the policy out.
   EXPECT_EQ(JobScheduleText(TheConfiguration.JobTable[0]), JobScheduleText(TheConfiguration.JobTable[2]));
 }

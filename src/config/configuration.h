@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "config/cron_spec.h"
+#include "history/output_keeper.h"
 
 namespace tovrin {
 
@@ -104,6 +105,7 @@ struct Job {
   CatchUp catchup = CatchUp::kAll;
   Overlap overlap = Overlap::kParallel;
   uint32_t timelimit = 0;  // seconds a run may last; 0: no limit
+  uint64_t output_limit = kDefaultOutputLimit;  // `outputlimit`: bytes of its runs' output kept
 };
 
 inline constexpr int kSpecialTaskSlotCount = 1;

@@ -230,6 +230,7 @@ void DecodeArgument(int keyword, ReaderState& state) {
     case ArgCatchUp:
     case ArgOverlap:
     case ArgTimeLimit:
+    case ArgOutputLimit:
       return;  // handled by the block compiler and the job decoder
   }
 }

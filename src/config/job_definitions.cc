@@ -54,16 +54,19 @@ void DecodeTimeLimit(ReaderState& state) {
   // Digits only: a limit that is read as something other than written (a
   // unit taken for nothing, a sign wrapped around) would end runs at a
   // moment nobody chose.
-  const char16_t* end;
-  bool fits;
-  const int32_t n = ParseInteger(state.value, &end, &fits);
-  bool digits_only = end != state.value && *end == 0;
-  for (const char16_t* p = state.value; p != end && digits_only; ++p) digits_only = *p >= u'0' && *p <= u'9';
-  if (!digits_only || !fits || n <= 0) {
+  uint32_t seconds = 0;
+  if (!ParseDigits(state.Value(), &seconds) || seconds == 0) {
     ReportBadValue(state.Value());
     return;
   }
-  state.open_job.timelimit = static_cast<uint32_t>(n);
+  state.open_job.timelimit = seconds;
+}
+
+void DecodeOutputLimit(ReaderState& state) {
+  const TextView value = state.Value();
+  uint32_t limit = 0;
+  if (!ParseDigits(value, &limit) || limit > kMaxOutputLimit) return ReportBadValue(value);
+  state.open_job.output_limit = limit;
 }
 
 void CloseJob(ReaderState& state) {

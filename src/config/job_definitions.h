@@ -26,6 +26,13 @@ void DecodeOverlap(ReaderState& state);
 /// reported, and the job keeps the limit it had.
 void DecodeTimeLimit(ReaderState& state);
 
+/// The largest `outputlimit`: a run holds its kept output in memory.
+inline constexpr uint64_t kMaxOutputLimit = 64 * 1024 * 1024;
+
+/// Decodes the `outputlimit` value in `state`: a count of bytes in
+/// decimal digits, from 0 (nothing kept) to kMaxOutputLimit.
+void DecodeOutputLimit(ReaderState& state);
+
 /// Handles the closing brace of a job block: stores the open job in
 /// JobTable, or drops it when it lacks a task or a time.
 void CloseJob(ReaderState& state);

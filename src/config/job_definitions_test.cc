@@ -112,7 +112,7 @@ TEST_F(JobTest, OverlapPolicyAndTimeLimit) {
   Read(u"job {\ntask a\nperiod 60\n}\n"
        u"job {\ntask a\nperiod 60\noverlap SKIP\ntimelimit 7200\n}\n"
        u"job {\ntask a\nperiod 60\nOverlap queue\ntimelimit 1\n}\n"
-       u"job {\ntask a\nperiod 60\noverlap skip\noverlap replace\ntimelimit 5\ntimelimit 2147483647\n}\n"
+       u"job {\ntask a\nperiod 60\noverlap skip\noverlap replace\ntimelimit 5\ntimelimit 999999999\n}\n"
        u"job {\ntask a\nperiod 60\noverlap replace\noverlap parallel\n}\n");
   ASSERT_EQ(TheConfiguration.JobCount, 5u);
   const struct {
@@ -121,7 +121,7 @@ TEST_F(JobTest, OverlapPolicyAndTimeLimit) {
   } expected[] = {{Overlap::kParallel, 0},
                   {Overlap::kSkip, 7200},
                   {Overlap::kQueue, 1},
-                  {Overlap::kReplace, 2147483647},
+                  {Overlap::kReplace, 999999999},
                   {Overlap::kParallel, 0}};
   for (uint32_t i = 0; i < 5; ++i) {
     EXPECT_EQ(JobAt(i).overlap, expected[i].overlap) << "job " << i;
@@ -137,7 +137,7 @@ TEST_F(JobTest, RefusedOverlapAndTimeLimitValues) {
       {u"timelimit 0", u"0"},          {u"timelimit -5", u"-5"},     {u"timelimit abc", u"abc"},
       {u"timelimit", u""},             {u"timelimit 2h", u"2h"},     {u"timelimit 0x10", u"0x10"},
       {u"timelimit +5", u"+5"},        {u"timelimit 4294967296", u"4294967296"},
-      {u"timelimit 3000000000", u"3000000000"},
+      {u"timelimit 3000000000", u"3000000000"}, {u"timelimit 1000000000", u"1000000000"},
       {u"overlap never", u"never"},    {u"overlap", u""},            {u"overlap skip queue", u"skip queue"},
   };
   for (const auto& c : cases) {
@@ -153,6 +153,37 @@ TEST_F(JobTest, RefusedOverlapAndTimeLimitValues) {
   EXPECT_EQ(ReadConfigurationText(Text(kTasks) + u"timelimit 5\noverlap skip\ntask c {\ntimelimit 5\nexit\n}\n"),
             (std::vector<Text>{u"  unknow parameter 'timelimit' in line 7", u"  unknow parameter 'overlap' in line 8",
                                u"  unknow parameter 'timelimit' in line 10"}));
+}
+
+// How much of its runs' output a job keeps, tovrin's own setting: 1 MiB by
+// default, any count of bytes up to 64 MiB (0: nothing), the last statement
+// wins; anything else is the reader's bad-value line and leaves the job as
+// it was.
+TEST_F(JobTest, OutputLimit) {
+  Read(u"job {\ntask a\nperiod 60\n}\n"
+       u"job {\ntask a\nperiod 60\noutputlimit 0\n}\n"
+       u"job {\ntask a\nperiod 60\nOutputLimit 67108864\n}\n"
+       u"job {\ntask a\nperiod 60\noutputlimit 10\noutputlimit 4096\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 4u);
+  EXPECT_EQ(JobAt(0).output_limit, 1024u * 1024u);
+  EXPECT_EQ(JobAt(1).output_limit, 0u);
+  EXPECT_EQ(JobAt(2).output_limit, 64u * 1024u * 1024u);
+  EXPECT_EQ(JobAt(3).output_limit, 4096u);
+  FreeConfiguration();
+
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) +
+                                  u"job {\ntask a\nperiod 60\noutputlimit 2048\noutputlimit -1\noutputlimit 1M\n"
+                                  u"outputlimit 67108865\noutputlimit 99999999999999999999999\noutputlimit\n"
+                                  u"outputlimit 0x10\n}\n"
+                                  u"outputlimit 5\ntask c {\noutputlimit 5\nexit\n}\n"),
+            (std::vector<Text>{u"  unknow value '-1' in line 11", u"  unknow value '1M' in line 12",
+                               u"  unknow value '67108865' in line 13",
+                               u"  unknow value '99999999999999999999999' in line 14",
+                               u"  unknow value '' in line 15", u"  unknow value '0x10' in line 16",
+                               u"  unknow parameter 'outputlimit' in line 18",
+                               u"  unknow parameter 'outputlimit' in line 20"}));
+  ASSERT_EQ(TheConfiguration.JobCount, 1u);
+  EXPECT_EQ(JobAt(0).output_limit, 2048u);
 }
 
 // A job's own name is kept, in lower case and as long as a block name may

@@ -32,6 +32,9 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"logstart", nullptr, -1, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x2000},
     {"onstarthalvo", nullptr, 0, ArgBlock, CtxTop | LowercaseArg | SpecialTask, CtxTask},
     {"openlogfile", nullptr, -1, ArgNone, CtxTask, 0},
+    // Not in the original language: how much of what a job's programs
+    // print its run keeps (exec/run_output.h).
+    {"outputlimit", nullptr, -1, ArgOutputLimit, CtxJob, 0},
     // Not in the original language: what a run due while the job's earlier
     // run still runs does (exec/overlap_gate.h).
     {"overlap", nullptr, -1, ArgOverlap, CtxJob | LowercaseArg, 0},

@@ -34,6 +34,8 @@ enum ArgKind : uint32_t {
   ArgOverlap = 13,
   // A job's time limit in seconds, 1 and up (decoded with the jobs).
   ArgTimeLimit = 14,
+  // The bytes of a job's output that a run keeps (decoded with the jobs).
+  ArgOutputLimit = 15,
 };
 
 // Context bits, also the values of the reader's contexts.
@@ -57,7 +59,7 @@ struct Keyword {
   uint32_t parameter;       // read by kind and attributes
 };
 
-inline constexpr int kKeywordCount = 40;
+inline constexpr int kKeywordCount = 41;
 
 /// The table, in ascending order of names; a step stores the row index.
 extern const Keyword KeywordTable[kKeywordCount];
@@ -86,24 +88,25 @@ enum KeywordIndex : int {
   kKwLogStart = 19,
   kKwOnStartHalvo = 20,
   kKwOpenLogFile = 21,
-  kKwOverlap = 22,
-  kKwPeriod = 23,
-  kKwPlaySound = 24,
-  kKwReboot = 25,
-  kKwResumeForRun = 26,
-  kKwRunApp = 27,
-  kKwRunAppAndWaitForClose = 28,
-  kKwRunAppAndWaitForInputIdle = 29,
-  kKwSetVolume = 30,
-  kKwShutdown = 31,
-  kKwSleep = 32,
-  kKwStartTime = 33,
-  kKwSuspend = 34,
-  kKwTask = 35,
-  kKwTimeLimit = 36,
-  kKwUpVolume = 37,
-  kKwWaitThreads = 38,
-  kKwWriteToLog = 39,
+  kKwOutputLimit = 22,
+  kKwOverlap = 23,
+  kKwPeriod = 24,
+  kKwPlaySound = 25,
+  kKwReboot = 26,
+  kKwResumeForRun = 27,
+  kKwRunApp = 28,
+  kKwRunAppAndWaitForClose = 29,
+  kKwRunAppAndWaitForInputIdle = 30,
+  kKwSetVolume = 31,
+  kKwShutdown = 32,
+  kKwSleep = 33,
+  kKwStartTime = 34,
+  kKwSuspend = 35,
+  kKwTask = 36,
+  kKwTimeLimit = 37,
+  kKwUpVolume = 38,
+  kKwWaitThreads = 39,
+  kKwWriteToLog = 40,
 };
 
 /// Returns the index of the keyword named exactly `text` (already lower

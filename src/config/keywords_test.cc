@@ -21,11 +21,12 @@ TEST(KeywordTable, EveryNameIsFoundAtItsIndexInAscendingOrder) {
   EXPECT_EQ(FindKeyword(u"appdomain"), 0);
   EXPECT_EQ(FindKeyword(u"catchup"), 4);
   EXPECT_EQ(FindKeyword(u"onstarthalvo"), 20);
-  EXPECT_EQ(FindKeyword(u"overlap"), 22);
-  EXPECT_EQ(FindKeyword(u"runapp"), 27);
-  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 28);
-  EXPECT_EQ(FindKeyword(u"timelimit"), 36);
-  EXPECT_EQ(FindKeyword(u"writetolog"), 39);
+  EXPECT_EQ(FindKeyword(u"outputlimit"), 22);
+  EXPECT_EQ(FindKeyword(u"overlap"), 23);
+  EXPECT_EQ(FindKeyword(u"runapp"), 28);
+  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 29);
+  EXPECT_EQ(FindKeyword(u"timelimit"), 37);
+  EXPECT_EQ(FindKeyword(u"writetolog"), 40);
 }
 
 TEST(KeywordTable, RefusesNearMisses) {
@@ -61,6 +62,7 @@ TEST(KeywordTable, RowsCarryTheirKindContextsAttributesAndParameters) {
       {kKwLogEnd, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x4000, -1},
       {kKwResumeForRun, ArgOnOff, CtxJob | LowercaseArg | Setting, 1, -1},
       {kKwCatchUp, ArgCatchUp, CtxJob | LowercaseArg, 0, -1},
+      {kKwOutputLimit, ArgOutputLimit, CtxJob, 0, -1},
       {kKwOverlap, ArgOverlap, CtxJob | LowercaseArg, 0, -1},
       {kKwTimeLimit, ArgTimeLimit, CtxJob, 0, -1},
       {kKwSleep, ArgNumber, CtxTask | Setting, 1, -1},

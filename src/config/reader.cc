@@ -71,6 +71,8 @@ void DecodeStatement(int keyword, ReaderState& state) {
     DecodeOverlap(state);
   } else if (row.kind == ArgTimeLimit) {
     DecodeTimeLimit(state);
+  } else if (row.kind == ArgOutputLimit) {
+    DecodeOutputLimit(state);
   } else {
     DecodeArgument(keyword, state);
   }

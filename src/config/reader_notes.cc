@@ -107,6 +107,7 @@ bool IsSetting(int keyword) {
     case kKwCatchUp:
     case kKwOverlap:
     case kKwTimeLimit:
+    case kKwOutputLimit:
     case kKwLogStart:
     case kKwLogEnd:
     case kKwWaitThreads:

@@ -144,6 +144,7 @@ const char16_t* CutText(CutReason reason) {
 bool RunTask(Run& run) {
   const Task& task = run.task;
   run.context.cancel = &run.cancel;
+  run.context.output = &run.output;
   run.worker = CurrentThreadId();
   // The clock is read for the record only.
   if (RunHistoryKept()) run.start = CurrentUtc();

@@ -15,8 +15,9 @@ void DispatchJobRun(uint32_t index, FileTime due) {
   if (job.task < 0 || static_cast<uint32_t>(job.task) >= config.TaskCount) return;
   // Runs and records count jobs from 1; the run keeps its configuration,
   // and with it its task, its job's name and key, to its end.
-  Run* run = new (std::nothrow) Run(current, static_cast<uint32_t>(job.task),
-                                    JobRunOrigin(index + 1, due, job.name, &current->job_keys[index]));
+  RunOrigin origin = JobRunOrigin(index + 1, due, job.name, &current->job_keys[index]);
+  origin.output_limit = job.output_limit;
+  Run* run = new (std::nothrow) Run(current, static_cast<uint32_t>(job.task), origin);
   if (run == nullptr) {
     const char16_t* name = config.TaskTable[job.task].name;
     LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});

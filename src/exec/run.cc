@@ -34,7 +34,11 @@ uint32_t RunExitStatus(const Run& run) {
 }
 
 void FinishRun(Run& run, RunEnding ending) {
-  if (run.recorded.exchange(true) || !RunHistoryKept()) return;
+  if (run.recorded.exchange(true)) return;
+  if (!RunHistoryKept()) {
+    run.output.Finish(nullptr, 0, 0);
+    return;
+  }
   RunRecord record;
   record.kind = run.origin.kind;
   if (run.origin.kind == RunKind::kJob) {
@@ -64,6 +68,8 @@ void FinishRun(Run& run, RunEnding ending) {
     record.has_exit = true;
     record.exit = RunExitStatus(run);
   }
+  // Saved before the record that names it is written.
+  run.output.Finish(&record, record.start, record.job);
   AppendRunRecord(record);
 }
 

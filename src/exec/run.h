@@ -11,6 +11,7 @@
 #include "base/time.h"
 #include "config/configuration_snapshot.h"
 #include "exec/cancel_source.h"
+#include "exec/run_output.h"
 #include "exec/task_context.h"
 #include "history/run_record.h"
 
@@ -24,6 +25,7 @@ struct RunOrigin {
   FileTime due = 0;                  // UTC
   const char16_t* name = nullptr;    // the job's name, from the configuration; null when none
   const JobKey* key = nullptr;       // the job's key, from the configuration; null when none
+  uint64_t output_limit = kDefaultOutputLimit;  // of what its programs print, the bytes kept
 };
 
 /// The origin of a run of job `job` (numbered from 1, named `name` or null,
@@ -73,6 +75,7 @@ struct Run {
   FileTime start = 0;  // UTC; 0 until a worker begins it
   FileTime end = 0;
   CancelSource cancel;
+  RunOutput output{origin.output_limit};
   TaskContext context;  // errorlevel, result and the account as the run left them
   // The verdict as the steps went: the first command that failed, and the
   // status `exit N` gave (-1: none).

@@ -6,6 +6,7 @@
 namespace tovrin {
 
 class CancelSource;
+class RunOutput;
 
 struct TaskContext {
   uint32_t errorlevel = 0;  // 0 when the last command succeeded, 1 when it failed
@@ -16,6 +17,8 @@ struct TaskContext {
   const char16_t* apppassword = nullptr;
   // The run's cancel source, which a handler's waits watch; null outside a run.
   CancelSource* cancel = nullptr;
+  // Where the run's programs print to; null outside a run.
+  RunOutput* output = nullptr;
   // Set by a handler whose wait the run's cut ended: the run ends after it.
   bool cut_short = false;
 };

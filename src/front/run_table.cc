@@ -46,6 +46,9 @@ bool ParseRunVerbOptions(const std::vector<Text>& arguments, unsigned accepted, 
     } else if ((accepted & kAcceptsFailed) != 0 && arg == u"--failed") {
       ok = !options->failed;
       options->failed = true;
+    } else if ((accepted & kAcceptsOutput) != 0 && arg == u"--output") {
+      ok = !options->output;
+      options->output = true;
     } else if (StartsWith(arg, u"--runs-file=")) {
       ok = SetOnce(&options->runs_path, arg.substr(12));
     } else if ((accepted & kAcceptsConf) != 0 && StartsWith(arg, u"--conf-file=")) {

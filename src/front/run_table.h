@@ -23,9 +23,11 @@ struct RunVerbOptions {
   std::optional<uint32_t> last;    // --last=N
   bool json = false;               // --json
   bool failed = false;             // --failed
+  bool output = false;             // --output
 };
 
 inline constexpr unsigned kAcceptsConf = 1, kAcceptsTask = 2, kAcceptsLast = 4, kAcceptsFailed = 8, kAcceptsJob = 16;
+inline constexpr unsigned kAcceptsOutput = 32;
 
 /// The OUTCOME cell of a run: its outcome's word, with the exit status of a
 /// run that failed ("failed (3)").

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/text.h"
+#include "base/time.h"
 #include "history/run_record.h"
 
 namespace tovrin {
@@ -33,5 +37,23 @@ void AppendRunRecord(const RunRecord& record);
 
 /// The path of the rotated file: `path` + ".1".
 Text RotatedHistoryPath(const Text& path);
+
+/// The folder beside the history at `path` that keeps the runs' outputs:
+/// `path` + ".d". A file in it goes when the record that names it leaves
+/// the rotated file.
+Text RunOutputFolder(const Text& path);
+
+/// The path of the output file `name` of the history at `path`.
+Text RunOutputPath(const Text& path, std::string_view name);
+
+/// A new name for the output of a run that began at `start` (UTC), of job
+/// `job` (0: the on-start task); unique within the folder.
+std::string NewRunOutputName(FileTime start, uint32_t job);
+
+/// Writes `bytes` as the output file `name` of the history kept now,
+/// making the folder when it is missing, under the open rules of the
+/// history itself. False when no history is kept or it could not be
+/// written; the log says so once per spell of failures.
+bool SaveRunOutput(const std::string& name, std::string_view bytes);
 
 }  // namespace tovrin

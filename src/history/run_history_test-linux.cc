@@ -234,5 +234,41 @@ TEST(RunHistoryLinuxTest, NobodyElsesFileFolderOrRecordIsUsed) {
   }
 }
 
+// The outputs are kept as privately as the history: the folder for the
+// service's user and group, each file 0640; in an output folder that
+// another user may write to, their link or FIFO at an output's name is
+// neither followed nor opened, and the run's output is dropped instead.
+TEST(RunHistoryLinuxTest, OutputsAreTheServicesOwnAndNobodyElsesPathIsUsed) {
+  TempDir dir;
+  const mode_t mask = umask(022);
+  const Text path = dir.File("runs.jsonl");
+  OpenRunHistory(path);
+  ASSERT_TRUE(SaveRunOutput("mine.out", "printed\n"));
+  const std::filesystem::path folder = dir.path() / "runs.jsonl.d";
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  ASSERT_EQ(stat((folder / "mine.out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(folder / "mine.out"), "printed\n");
+  umask(mask);
+  if (geteuid() != 0) {
+    CloseRunHistory();
+    GTEST_SKIP() << "giving files to another user needs root";
+  }
+  const std::string target = (dir.path() / "root-only").string();
+  WriteBytes(target, "secret\n");
+  ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+  ASSERT_EQ(symlink(target.c_str(), (folder / "link.out").c_str()), 0);
+  ASSERT_EQ(lchown((folder / "link.out").c_str(), Nobody(), static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(mkfifo((folder / "fifo.out").c_str(), 0666), 0);
+  ASSERT_EQ(chown((folder / "fifo.out").c_str(), Nobody(), static_cast<gid_t>(-1)), 0);
+  // Would hang on a FIFO that nobody reads, were it opened.
+  EXPECT_FALSE(SaveRunOutput("link.out", "printed\n"));
+  EXPECT_FALSE(SaveRunOutput("fifo.out", "printed\n"));
+  CloseRunHistory();
+  EXPECT_EQ(ReadBytes(target), "secret\n");
+}
+
 }  // namespace
 }  // namespace tovrin

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include "base/testing.h"
@@ -132,6 +134,56 @@ TEST(RunHistoryTest, ARotationThatFailsIsLoggedOnceAndTheRecordsGoOn) {
   const Text expected = u"run history '" + path + u"' could not be rotated: ";
   EXPECT_NE(log.entries[0].find(expected), Text::npos) << Utf16ToUtf8(log.entries[0]);
   EXPECT_EQ(testing::ReadBytes(Name(path)).size(), total * line);
+}
+
+// The outputs go with the records that name them: each rotation drops the
+// records of the older file, and with them their files; the outputs of the
+// records still kept stay.
+TEST(RunHistoryTest, ARotationRemovesTheOutputsOfTheRecordsItDrops) {
+  TempDir dir;
+  const Text path = dir.File("runs.jsonl");
+  OpenRunHistory(path);
+  const std::string long_name(2000, 'x');
+  std::vector<std::string> names;
+  const size_t per_file = kRunHistoryLimit / EncodeRunRecord(TestRecord(0, long_name)).size();
+  for (size_t i = 0; i < per_file * 2 + 10; ++i) {
+    RunRecord record = TestRecord(0, long_name);
+    if (i % 100 == 0) {
+      record.output = NewRunOutputName(record.start, 0);
+      record.output_bytes = 6;
+      ASSERT_TRUE(SaveRunOutput(record.output, "hello\n"));
+      names.push_back(record.output);
+    }
+    AppendRunRecord(record);
+  }
+  CloseRunHistory();
+  const std::filesystem::path folder = dir.path() / "runs.jsonl.d";
+  std::set<std::string> expected;
+  for (const RunRecord& r : ReadRunHistory(path).records) {
+    if (!r.output.empty()) expected.insert(r.output);
+  }
+  std::set<std::string> present;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) present.insert(entry.path().filename().string());
+  EXPECT_EQ(present, expected);
+  EXPECT_LT(present.size(), names.size());
+  EXPECT_EQ(testing::ReadBytes(folder / *present.begin()), "hello\n");
+}
+
+TEST(RunHistoryTest, AnOutputFolderThatCannotBeWrittenIsLoggedOnce) {
+  EntryList log;
+  OpenLogToSink(&log);
+  TempDir dir;
+  const Text path = dir.File("runs.jsonl");
+  testing::WriteBytes(dir.path() / "runs.jsonl.d", "a file where the folder should be");
+  OpenRunHistory(path);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(SaveRunOutput(NewRunOutputName(0, 1), "x"));
+  EXPECT_FALSE(SaveRunOutput("../escape", "x"));
+  CloseRunHistory();
+  OpenLogToSink(nullptr);
+  ASSERT_EQ(log.entries.size(), 1u);
+  const Text expected = u"run output folder '" + RunOutputFolder(path) + u"' could not be written";
+  EXPECT_NE(log.entries[0].find(expected), Text::npos) << Utf16ToUtf8(log.entries[0]);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "history/run_record.h"
 
 #include <cstdio>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "base/text.h"
@@ -14,7 +15,7 @@ constexpr std::string_view kKindOnStart = "on start";
 // What a line gave for one field: the decoder asks each field for its kind
 // of value, as the record's rules want it.
 struct FieldValue {
-  enum Kind : uint8_t { kAbsent, kString, kUnsigned, kNull, kOther };
+  enum Kind : uint8_t { kAbsent, kString, kUnsigned, kNull, kTrue, kFalse, kOther };
   Kind kind = kAbsent;
   std::string text;     // kString
   uint64_t number = 0;  // kUnsigned
@@ -25,7 +26,10 @@ struct FieldValue {
 // more. A field given twice keeps its last value, as an object would.
 class RecordFields final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  enum Field { kKind, kJob, kName, kTask, kSchedule, kDue, kStart, kEnd, kOutcome, kErrorlevel, kResult, kExit, kCount };
+  enum Field {
+    kKind, kJob, kName, kTask, kSchedule, kDue, kStart, kEnd, kOutcome, kErrorlevel, kResult, kExit,
+    kOutput, kOutputBytes, kOutputCut, kCount
+  };
 
   bool is_object = false;
   FieldValue fields[kCount];
@@ -34,7 +38,7 @@ class RecordFields final : public nlohmann::json_sax<nlohmann::json> {
   FieldValue failure_command;
 
   bool null() override { return Take(FieldValue::kNull); }
-  bool boolean(bool) override { return Take(FieldValue::kOther); }
+  bool boolean(bool value) override { return Take(value ? FieldValue::kTrue : FieldValue::kFalse); }
   bool number_integer(number_integer_t) override { return Take(FieldValue::kOther); }
   bool number_unsigned(number_unsigned_t value) override {
     if (next_ != nullptr) next_->number = value;
@@ -95,8 +99,9 @@ class RecordFields final : public nlohmann::json_sax<nlohmann::json> {
 
   // The field of a record that `name` names; null for one it does not read.
   FieldValue* TopField(std::string_view name) {
-    static constexpr std::string_view kNames[kCount] = {"kind", "job",     "name",    "task",       "schedule", "due",
-                                                        "start", "end",    "outcome", "errorlevel", "result",   "exit"};
+    static constexpr std::string_view kNames[kCount] = {
+        "kind",   "job",        "name",   "task",   "schedule",     "due",        "start", "end",
+        "outcome", "errorlevel", "result", "exit", "output", "output_bytes", "output_cut"};
     for (int i = 0; i < kCount; ++i) {
       if (name == kNames[i]) return &fields[i];
     }
@@ -169,10 +174,14 @@ class PlainScan {
       value->text.assign(text);
       return true;
     }
-    if (line_.substr(at_, 4) == "null") {
-      at_ += 4;
-      value->kind = FieldValue::kNull;
-      return true;
+    for (const auto& [word, kind] : {std::pair<std::string_view, FieldValue::Kind>{"null", FieldValue::kNull},
+                                     {"true", FieldValue::kTrue},
+                                     {"false", FieldValue::kFalse}}) {
+      if (line_.substr(at_, word.size()) == word) {
+        at_ += word.size();
+        value->kind = kind;
+        return true;
+      }
     }
     // An unsigned number with no leading zero, short enough not to overflow.
     const size_t from = at_;
@@ -249,7 +258,28 @@ bool FieldDigits(std::string_view text, size_t at, size_t count, int* out) {
   return true;
 }
 
+// The output's fields, where they are whole; a name that could lead out of
+// the output folder is not one.
+void ReadOutput(const RecordFields& fields, RunRecord* r) {
+  const FieldValue& bytes = fields.fields[RecordFields::kOutputBytes];
+  if (bytes.kind != FieldValue::kUnsigned) return;
+  r->output_bytes = bytes.number;
+  r->output_cut = fields.fields[RecordFields::kOutputCut].kind == FieldValue::kTrue;
+  const FieldValue& name = fields.fields[RecordFields::kOutput];
+  if (name.kind == FieldValue::kString && IsRunOutputName(name.text)) r->output = name.text;
+}
+
 }  // namespace
+
+bool IsRunOutputName(std::string_view name) {
+  if (name.empty() || name.size() > 128 || name[0] == '.') return false;
+  for (const char c : name) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                       c == '.' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
 
 std::string_view OutcomeText(RunOutcome outcome) {
   for (const OutcomeName& name : kOutcomeNames) {
@@ -312,7 +342,7 @@ bool ParseIsoUtc(std::string_view text, FileTime* time) {
   return SystemTimeToFileTime(t, time);
 }
 
-std::string EncodeRunRecord(const RunRecord& record) {
+std::string EncodeRunRecord(const RunRecord& record, std::string_view output_path) {
   // In a fixed order, so that a person reading the file finds each field
   // in the same place.
   nlohmann::ordered_json object;
@@ -335,6 +365,12 @@ std::string EncodeRunRecord(const RunRecord& record) {
   if (record.has_exit) object["exit"] = record.exit;
   if (!record.failure_command.empty()) {
     object["failure"] = {{"line", record.failure_line}, {"command", record.failure_command}};
+  }
+  if (record.output_bytes > 0) {
+    if (!record.output.empty()) object["output"] = record.output;
+    object["output_bytes"] = record.output_bytes;
+    object["output_cut"] = record.output_cut;
+    if (!record.output.empty() && !output_path.empty()) object["output_path"] = output_path;
   }
   // A name that is not valid UTF-8 is written with U+FFFD, never refused.
   std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -380,6 +416,7 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
       ReadText(fields.failure_command, &r.failure_command)) {
     r.failure_line = failure_line;
   }
+  ReadOutput(fields, &r);
   if (!OutcomeRan(r.outcome)) r.has_status = false;
   *record = std::move(r);
   return true;

@@ -62,6 +62,13 @@ struct RunRecord {
   // command is empty.
   uint32_t failure_line = 0;
   std::string failure_command;
+  // What the run's programs printed: the name of the file in the history's
+  // output folder that keeps it (empty when none could be written), how
+  // many bytes they printed, and whether some were left out. No bytes: none
+  // of these is written.
+  std::string output;
+  uint64_t output_bytes = 0;
+  bool output_cut = false;
 
   bool on_start() const { return kind == RunKind::kOnStart; }
 };
@@ -107,8 +114,14 @@ std::string_view OutcomeText(RunOutcome outcome);
 /// The outcome written as `text`; false for a word that names none.
 bool OutcomeFromText(std::string_view text, RunOutcome* outcome);
 
-/// Returns `record` as one line of JSON ending in a line feed.
-std::string EncodeRunRecord(const RunRecord& record);
+/// Whether `name` may name a file in the output folder: letters, digits,
+/// '-', '_' and '.', not first; never a path.
+bool IsRunOutputName(std::string_view name);
+
+/// Returns `record` as one line of JSON ending in a line feed; with the
+/// path of its output file as "output_path" when `output_path` is given
+/// (what a verb shows, never what the history keeps).
+std::string EncodeRunRecord(const RunRecord& record, std::string_view output_path = {});
 
 /// Reads one line (without its line feed) into `*record`; false when it is
 /// not a record (bad JSON, a field missing or of the wrong kind).

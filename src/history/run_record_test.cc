@@ -48,6 +48,9 @@ void ExpectSame(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(a.exit, b.exit);
   EXPECT_EQ(a.failure_line, b.failure_line);
   EXPECT_EQ(a.failure_command, b.failure_command);
+  EXPECT_EQ(a.output, b.output);
+  EXPECT_EQ(a.output_bytes, b.output_bytes);
+  EXPECT_EQ(a.output_cut, b.output_cut);
 }
 
 TEST(RunRecordTest, AJobRunIsOneLineWithItsFieldsInAFixedOrder) {
@@ -94,8 +97,14 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
   on_start.job = 0;
   on_start.schedule.clear();
   on_start.task = "d\xC3\xA9marrage \"quoted\" \\ \t";  // UTF-8 and characters JSON escapes
+  RunRecord printed = JobRecord();
+  printed.output = "20261217T030000.012Z-job3-1.out";
+  printed.output_bytes = 5'000'000'000;
+  printed.output_cut = true;
+  RunRecord unsaved = JobRecord();  // printed, but the folder could not be written
+  unsaved.output_bytes = 12;
   for (const RunRecord& record :
-       {JobRecord(), terminated, not_started, skipped, timed_out, replaced, given_up, on_start}) {
+       {JobRecord(), terminated, not_started, skipped, timed_out, replaced, given_up, on_start, printed, unsaved}) {
     const std::string line = EncodeRunRecord(record);
     ASSERT_EQ(line.find('\n'), line.size() - 1);
     RunRecord back;
@@ -109,7 +118,30 @@ TEST(RunRecordTest, EveryKindOfRunReadsBackAsWritten) {
   EXPECT_NE(EncodeRunRecord(given_up).find("\"outcome\":\"terminated\",\"errorlevel\":null,\"result\":null"),
             std::string::npos);
   EXPECT_EQ(EncodeRunRecord(on_start).find("\"job\""), std::string::npos);
+  EXPECT_EQ(EncodeRunRecord(JobRecord()).find("output"), std::string::npos) << "nothing printed, no fields";
+  EXPECT_NE(EncodeRunRecord(printed).find(
+                "\"output\":\"20261217T030000.012Z-job3-1.out\",\"output_bytes\":5000000000,\"output_cut\":true}"),
+            std::string::npos);
+  EXPECT_NE(EncodeRunRecord(unsaved).find("\"output_bytes\":12,\"output_cut\":false}"), std::string::npos);
   EXPECT_NE(EncodeRunRecord(on_start).find("\"kind\":\"on start\""), std::string::npos);
+}
+
+// The name is joined to the output folder to show and to delete the file:
+// anything that could name another file is not read as one.
+TEST(RunRecordTest, AnOutputNameThatIsNotAPlainFileNameIsNotRead) {
+  const char* const names[] = {"../etc/passwd", "/etc/passwd", "a/b", "a\\\\b", "..", ".hidden", "", "c:x", "a b"};
+  for (const char* name : names) {
+    RunRecord record;
+    ASSERT_TRUE(DecodeRunRecord("{\"kind\":\"on start\",\"task\":\"t\",\"due\":\"2026-12-17T03:00:00.000Z\","
+                                "\"start\":\"2026-12-17T03:00:00.000Z\",\"end\":\"2026-12-17T03:00:00.000Z\","
+                                "\"outcome\":\"succeeded\",\"errorlevel\":0,\"result\":0,\"output\":\"" +
+                                    std::string(name) + "\",\"output_bytes\":3,\"output_cut\":false}",
+                                &record))
+        << name;
+    EXPECT_EQ(record.output, "") << name;
+    EXPECT_EQ(record.output_bytes, 3u) << name;
+  }
+  EXPECT_TRUE(IsRunOutputName("20261217T030000.012Z-start-7.out"));
 }
 
 TEST(RunRecordTest, ANameThatIsNotUtf8IsWrittenWithAReplacementNotRefused) {

@@ -16,6 +16,7 @@
 #include "config/report.h"
 #include "exec/interpreter.h"
 #include "exec/job_dispatch.h"
+#include "exec/run_output.h"
 #include "exec/worker_pool.h"
 #include "history/run_history.h"
 #include "history/run_history_reader.h"
@@ -268,7 +269,11 @@ void ServiceMain() {
   // A worker that could not be ended may still read its task and poll the
   // pool's events, or may have died holding the heap's lock: the
   // configuration and the pool's objects then go with the process.
-  if (StopAllWorkers(kWorkerStopTimeoutMs)) {
+  const bool all_stopped = StopAllWorkers(kWorkerStopTimeoutMs);
+  // Programs that outlive their runs, and the service, go on printing into
+  // their runs' pipes: a drainer reads them from now on.
+  HandOverRunOutputs();
+  if (all_stopped) {
     CloseRunHistory();
     objects.Close();
     ClosePool();

@@ -61,7 +61,7 @@ check "halvo srv -c$d/halvo.conf --<TAB> still offers the options" \
 check "halvo status -<TAB> gives the options of status" expect "halvo status -" "-c|--conf-file=|-r|--runs-file=|--failed|--json"
 check "halvo reload -<TAB> gives the options of reload" expect "halvo reload -" "-c|--conf-file=|--force"
 check "halvo history -<TAB> gives the options of history" \
-  expect "halvo history -" "-r|--runs-file=|--task=|--job=|--last=|--failed|--json"
+  expect "halvo history -" "-r|--runs-file=|--task=|--job=|--last=|--failed|--output|--json"
 check "a file name behind -r" expect "halvo history -r$d/halvo.c" "-r$d/halvo.conf"
 check "a file name behind --runs-file=" expect "halvo install --runs-file = $d/o" "$d/other.conf"
 

@@ -77,4 +77,6 @@ void RaiseSignal(int number) {
   _exit(200);
 }
 
+void BinaryOutput() {}
+
 }  // namespace tovrin::helper

@@ -1,4 +1,7 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
 
 #include <string>
 
@@ -44,5 +47,7 @@ void Spawn(const std::string& arguments) {
     CloseHandle(process.hProcess);
   }
 }
+
+void BinaryOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 }  // namespace tovrin::helper

@@ -10,8 +10,16 @@
 //   signal N     end by signal N
 //   spawn ARGS   start another helper with the blank-separated ARGS, not
 //                waited for (the programs a program leaves behind)
+//   out TEXT     write TEXT and a line end to standard output
+//   err TEXT     write TEXT and a line end to standard error
+//   flood BYTES  write BYTES bytes to standard output as fast as it can:
+//                numbered lines of 64 bytes, then "end of flood" and a line
+//                end (a line of its own when BYTES - 13 is a multiple of
+//                64); with `written PATH` before it, write "ok" to PATH when
+//                every write succeeded, else "failed"
 //   exit N       the exit code once all pairs are done (default 0)
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -25,11 +33,36 @@ void Write(const char* path, const std::string& text) {
   out << text;
 }
 
+// Lines of 64 bytes, numbered, written in large pieces; the last line ends
+// the count exactly.
+bool Flood(long long bytes) {
+  tovrin::helper::BinaryOutput();
+  const std::string last = "end of flood\n";
+  std::string piece;
+  long long line = 0;
+  bool ok = true;
+  long long left = bytes - static_cast<long long>(last.size());
+  while (left > 0) {
+    piece.clear();
+    while (piece.size() < 65536 && left > 0) {
+      char text[80];
+      std::snprintf(text, sizeof text, "%-63lld\n", line++);
+      const size_t take = left < 64 ? static_cast<size_t>(left) : 64;
+      piece.append(text, take);
+      left -= static_cast<long long>(take);
+    }
+    ok = std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size() && ok;
+  }
+  ok = std::fwrite(last.data(), 1, last.size(), stdout) == last.size() && ok;
+  return std::fflush(stdout) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   int code = 0;
+  const char* written = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string verb = argv[i];
     const char* value = argv[i + 1];
@@ -54,6 +87,16 @@ int main(int argc, char** argv) {
       tovrin::helper::Spawn(value);
     } else if (verb == "signal") {
       tovrin::helper::RaiseSignal(std::atoi(value));
+    } else if (verb == "out" || verb == "err") {
+      std::FILE* stream = verb == "out" ? stdout : stderr;
+      std::fputs(value, stream);
+      std::fputc('\n', stream);
+      std::fflush(stream);
+    } else if (verb == "written") {
+      written = value;
+    } else if (verb == "flood") {
+      const bool ok = Flood(std::atoll(value));
+      if (written != nullptr) Write(written, ok ? "ok" : "failed");
     } else if (verb == "exit") {
       code = std::atoi(value);
     }

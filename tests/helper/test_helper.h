@@ -31,4 +31,7 @@ void Spawn(const std::string& arguments);
 /// Ends the helper by signal `number` where the platform has signals.
 void RaiseSignal(int number);
 
+/// Makes standard output write bytes as given (Windows: no CR added).
+void BinaryOutput();
+
 }  // namespace tovrin::helper

@@ -46,7 +46,7 @@ syn match halvoOperand contained "\C\%(errorlevel\|result\)" nextgroup=halvoOper
 syn match halvoOperator contained "==\|!=\|<>\|<=\|>=\|[=<>]" nextgroup=halvoNumber skipwhite
 
 " Settings of the whole file, of a task and of a job.
-syn keyword halvoSetting waitthreads period timelimit nextgroup=halvoNumberValue skipwhite
+syn keyword halvoSetting waitthreads period timelimit outputlimit nextgroup=halvoNumberValue skipwhite
 syn keyword halvoSetting logend logstart resumeforrun nextgroup=halvoOnOff skipwhite
 syn keyword halvoSetting starttime nextgroup=halvoDateTime skipwhite
 syn keyword halvoSetting crontime nextgroup=halvoCron skipwhite

@@ -37,6 +37,71 @@ bool WaitForProgram(HANDLE process, HANDLE job, const LaunchRequest& request, bo
   return WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0;
 }
 
+// The start-up record of a program: with the request's standard handles,
+// when it has any, and a list that names exactly those as the handles the
+// program inherits, so that no other inheritable handle of the service (one
+// another thread is lending at the same moment) goes with them.
+class StartUp {
+ public:
+  explicit StartUp(const LaunchStreams& streams) {
+    info_.StartupInfo.cb = sizeof(STARTUPINFOW);
+    const intptr_t given[3] = {streams.input, streams.output, streams.error};
+    for (const intptr_t handle : given) {
+      if (handle == kInheritStream) continue;
+      bool listed = false;
+      for (DWORD i = 0; i < count_; ++i) listed = listed || handles_[i] == reinterpret_cast<HANDLE>(handle);
+      if (!listed) handles_[count_++] = reinterpret_cast<HANDLE>(handle);
+    }
+    if (count_ == 0) return;
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    list_ = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(HeapAlloc(GetProcessHeap(), 0, size));
+    if (list_ == nullptr || !InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
+      Free();
+      failed_ = true;
+      return;
+    }
+    initialized_ = true;
+    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_, count_ * sizeof(HANDLE),
+                                   nullptr, nullptr)) {
+      failed_ = true;
+      return;
+    }
+    info_.StartupInfo.cb = sizeof(STARTUPINFOEXW);
+    info_.lpAttributeList = list_;
+    info_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    // A stream not given stays as it was: none.
+    auto own = [](intptr_t handle) { return handle == kInheritStream ? nullptr : reinterpret_cast<HANDLE>(handle); };
+    info_.StartupInfo.hStdInput = own(streams.input);
+    info_.StartupInfo.hStdOutput = own(streams.output);
+    info_.StartupInfo.hStdError = own(streams.error);
+  }
+  ~StartUp() { Free(); }
+  StartUp(const StartUp&) = delete;
+  StartUp& operator=(const StartUp&) = delete;
+
+  /// False when the list could not be made: nothing may start then.
+  bool ok() const { return !failed_; }
+  /// Whether handles are passed: the list, and inheritance limited to it.
+  bool passes_handles() const { return count_ > 0; }
+  DWORD flags() const { return CREATE_DEFAULT_ERROR_MODE | (passes_handles() ? EXTENDED_STARTUPINFO_PRESENT : 0); }
+  STARTUPINFOW* info() { return &info_.StartupInfo; }
+
+ private:
+  void Free() {
+    if (initialized_) DeleteProcThreadAttributeList(list_);
+    initialized_ = false;
+    if (list_ != nullptr) HeapFree(GetProcessHeap(), 0, list_);
+    list_ = nullptr;
+  }
+  STARTUPINFOEXW info_ = {};
+  HANDLE handles_[3] = {};
+  DWORD count_ = 0;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool initialized_ = false;
+  bool failed_ = false;
+};
+
 class Win32ProcessLauncher : public ProcessLauncher {
  public:
   LaunchOutcome Launch(const LaunchRequest& request) override {
@@ -53,10 +118,15 @@ class Win32ProcessLauncher : public ProcessLauncher {
     }
     std::wmemcpy(copy, Wide(command_line), length + 1);
 
-    // The request's streams are not lent yet: a program starts with no
-    // standard handles, as the service has none.
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(STARTUPINFOW);
+    // Without streams in the request a program starts with no standard
+    // handles, as the service has none.
+    StartUp startup(request.streams);
+    if (!startup.ok()) {
+      HeapFree(GetProcessHeap(), 0, copy);
+      outcome.status = LaunchStatus::kNotStarted;
+      return outcome;
+    }
+    const BOOL inherit = startup.passes_handles() ? TRUE : FALSE;
     PROCESS_INFORMATION process = {};
     BOOL created = FALSE;
     // A program whose cut ends it starts suspended, and goes on once it is
@@ -65,17 +135,18 @@ class Win32ProcessLauncher : public ProcessLauncher {
     HANDLE job = request.mode == WaitClose && request.on_cancel == OnCancel::kEndTree
                      ? CreateJobObjectW(nullptr, nullptr)
                      : nullptr;
-    const DWORD flags = CREATE_DEFAULT_ERROR_MODE | (job != nullptr ? CREATE_SUSPENDED : 0);
+    const DWORD flags = startup.flags() | (job != nullptr ? CREATE_SUSPENDED : 0);
     if (account.user != nullptr) {
       HANDLE token = nullptr;
       if (LogonUserW(Wide(account.user), Wide(account.domain), Wide(account.password), LOGON32_LOGON_INTERACTIVE,
                      LOGON32_PROVIDER_DEFAULT, &token)) {
-        created = CreateProcessAsUserW(token, nullptr, copy, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                                       &startup, &process);
+        created = CreateProcessAsUserW(token, nullptr, copy, nullptr, nullptr, inherit, flags, nullptr,
+                                       nullptr, startup.info(), &process);
         CloseHandle(token);
       }
     } else {
-      created = CreateProcessW(nullptr, copy, nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &process);
+      created = CreateProcessW(nullptr, copy, nullptr, nullptr, inherit, flags, nullptr, nullptr,
+                               startup.info(), &process);
     }
     HeapFree(GetProcessHeap(), 0, copy);
     if (!created) {

@@ -1,5 +1,6 @@
 #include "commands/programs/run_program.h"
 
+#include "exec/run_output.h"
 #include "log/log.h"
 
 namespace tovrin {
@@ -15,7 +16,13 @@ void RunProgram(TaskContext& context, const char16_t* command_line, WaitMode mod
   // that ends the run ends it too. One not waited for is meant to outlive
   // its task.
   if (mode == WaitClose) request.on_cancel = OnCancel::kEndTree;
+  // Both streams into the run's output, in the order written; standard
+  // input stays the service's.
+  const intptr_t output = context.output != nullptr ? context.output->Lend() : kInheritStream;
+  request.streams.output = output;
+  request.streams.error = output;
   const LaunchOutcome outcome = TheProcessLauncher().Launch(request);
+  if (output != kInheritStream) context.output->Return();
   switch (outcome.status) {
     case LaunchStatus::kNoMemory:
     case LaunchStatus::kWaitFailed:
