@@ -9,6 +9,7 @@
 
 #include "base/paths.h"
 #include "config/configuration.h"
+#include "config/configuration_snapshot.h"
 #include "front/check_verb.h"
 #include "log/log.h"
 
@@ -149,3 +150,33 @@ void BM_Read100kLabels(benchmark::State& state) { ReadFile(state, ManyLabels(), 
 BENCHMARK(BM_Read100kLabels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A reload of 10,000 jobs: the read, then what a reload adds to it (each
+// job's key, and which jobs of the running configuration it keeps). A run
+// due during a reload waits for all of it.
+void BM_Reload10kJobs(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 10'000; ++i) {
+    text += "task t" + std::to_string(i) + " {\nsleep 100\n}\n";
+    text += (i % 2 == 0 ? "job j" + std::to_string(i) + " {\n" : std::string("job {\n")) + "task t" +
+            std::to_string(i) + "\nperiod " + std::to_string(60 + i) + "\n}\n";
+  }
+  const auto path = std::filesystem::temp_directory_path() / "tovrin-bench-reload.conf";
+  std::ofstream(path, std::ios::binary) << text;
+  tovrin::ConfPath = path.u16string();
+  NullSink sink;
+  tovrin::OpenLogToSink(&sink);
+  tovrin::ReadConfiguration();
+  const tovrin::ConfigurationSnapshot running = tovrin::TakeConfiguration();
+  for (auto _ : state) {
+    tovrin::ReadConfiguration();
+    tovrin::ConfigurationSnapshot next = tovrin::TakeConfiguration();
+    benchmark::DoNotOptimize(tovrin::KeptJobs(running->job_keys, next->job_keys));
+    state.PauseTiming();
+    next.reset();
+    state.ResumeTiming();
+  }
+  tovrin::OpenLogToSink(nullptr);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_Reload10kJobs)->Unit(benchmark::kMillisecond);
