@@ -20,6 +20,17 @@ wait_for_records() {  # FILTER COUNT SECONDS: waits until COUNT records match
   return 1
 }
 
+due_every_second() {  # due_every_second TASK: the runs of TASK in $runs were due one second apart, four at least
+  /usr/bin/python3 -c '
+import json, sys
+from datetime import datetime
+t = lambda s: datetime.strptime(s, "%Y-%m-%dT%H:%M:%S.%fZ")
+due = sorted(t(r["due"]) for r in map(json.loads, open(sys.argv[1], encoding="utf-8")) if r["task"] == sys.argv[2])
+assert len(due) >= 4, due
+gaps = [(b - a).total_seconds() for a, b in zip(due, due[1:])]
+assert all(g == 1 for g in gaps), gaps' "$runs" "$1"
+}
+
 # A configuration of 32 runs of "hog", due $1 seconds ahead, that hold every
 # worker, and a job of "late", due $2 seconds ahead, that then finds none.
 busy_pool_conf() {

@@ -84,12 +84,5 @@ kill -TERM "$pid"
 check "a stop ends the service while it waits for the file's writer" wait_for_end "$pid" 10
 check "the service stopped as usual" wait_for_line "$log" 2 "Stopped."
 
-check "the named job kept its due moments: one second apart across both reloads" /usr/bin/python3 -c '
-import json, sys
-from datetime import datetime
-t = lambda s: datetime.strptime(s, "%Y-%m-%dT%H:%M:%S.%fZ")
-steady = sorted(t(r["due"]) for r in map(json.loads, open(sys.argv[1])) if r["task"] == "steady")
-assert len(steady) >= 4, steady
-gaps = [(b - a).total_seconds() for a, b in zip(steady, steady[1:])]
-assert all(g == 1 for g in gaps), gaps' "$runs"
+check "the named job kept its due moments: one second apart across both reloads" due_every_second steady
 finish

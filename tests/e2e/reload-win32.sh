@@ -75,12 +75,5 @@ news=$(count_records 'r["task"] == "new"')
 check "the jobs it had go on" wait_for_records 'r["task"] == "new"' $((news + 2)) 15
 
 stop_and_remove_service "$dir/halvo.log"
-check "the named job kept its due moments: one second apart across both reloads" /usr/bin/python3 -c '
-import json, sys
-from datetime import datetime
-t = lambda s: datetime.strptime(s, "%Y-%m-%dT%H:%M:%S.%fZ")
-steady = sorted(t(r["due"]) for r in map(json.loads, open(sys.argv[1])) if r["task"] == "steady")
-assert len(steady) >= 4, steady
-gaps = [(b - a).total_seconds() for a, b in zip(steady, steady[1:])]
-assert all(g == 1 for g in gaps), gaps' "$runs"
+check "the named job kept its due moments: one second apart across both reloads" due_every_second steady
 finish
