@@ -121,6 +121,12 @@ void StartRunHistory() {
 // writes to it. A stop ends the read: nothing is caught up then.
 std::vector<MissedRun> RunsMissedWhileStopped(Waitable* stop) {
   if (!RunsPath) return {};
+  // Only catchup last looks back: without it the history is not read, and
+  // a long one does not hold up the start.
+  const Configuration& config = CurrentTables();
+  bool any_last = false;
+  for (uint32_t i = 0; i < config.JobCount && !any_last; ++i) any_last = config.JobTable[i].catchup == CatchUp::kLast;
+  if (!any_last) return {};
   const std::map<JobKey, FileTime> latest = LatestDueByJob(*RunsPath, stop);
   if (latest.empty()) return {};
   return MissedWhileStopped(CurrentTables(), CurrentUtc(), [&latest](const JobKey& key) {

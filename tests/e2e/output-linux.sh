@@ -54,19 +54,19 @@ task quiet {
 }
 job both {
   task both
-  starttime $(time_ahead 3)
+  starttime $(time_ahead 6)
 }
 job flood {
   task flood
-  starttime $(time_ahead 3)
+  starttime $(time_ahead 6)
 }
 job {
   task outlives
-  starttime $(time_ahead 3)
+  starttime $(time_ahead 6)
 }
 job {
   task quiet
-  starttime $(time_ahead 3)
+  starttime $(time_ahead 6)
 }
 CONF
 "$halvo" srv "-c$conf" "-l$scratch/output.log" "-r$runs" >"$scratch/stdout" 2>"$scratch/stderr" &
