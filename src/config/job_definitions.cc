@@ -5,7 +5,6 @@
 #include "config/config_heap.h"
 #include "config/report.h"
 #include "config/cron_field.h"
-#include "config/parse_integer.h"
 
 namespace tovrin {
 
