@@ -232,7 +232,7 @@ task works {
 }
 CONF
 for task in exits3 missing handled seven works; do
-  printf 'job {\n  task %s\n  starttime %s\n}\n' "$task" "$(time_ahead 2)" >>"$verdicts"
+  printf 'job {\n  task %s\n  starttime %s\n}\n' "$task" "$(time_ahead 5)" >>"$verdicts"
 done
 start_service "$verdicts" "$scratch/verdicts.log" "-r$runs"
 check "verdicts: five runs recorded" wait_for_records 'True' 5 20

@@ -90,9 +90,10 @@ check "busy pool: Stopped. logged" wait_for_line "$log" 1 "Stopped."
 # --- SIGTERM during the pause after the last dispatch.
 conf=$scratch/once.conf
 log=$scratch/once.log
-printf 'task once {\n  sleep 100\n}\njob {\n  task once\n  starttime %s\n}\n' "$(time_ahead 1)" >"$conf"
+# Due 5 s ahead: a start-up slowed by a loaded machine must not pass the moment.
+printf 'task once {\n  sleep 100\n}\njob {\n  task once\n  starttime %s\n}\n' "$(time_ahead 5)" >"$conf"
 start_service "$conf" "$log"
-check "pause: the task ran" wait_for_line "$log" 10 "task 'once' started."
+check "pause: the task ran" wait_for_line "$log" 15 "task 'once' started."
 sleep 1
 kill -TERM "$pid"
 check "pause: SIGTERM ends the service within 8 s, not after 19 s" wait_for_end "$pid" 8
