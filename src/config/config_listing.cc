@@ -102,6 +102,13 @@ Text OverlapListing(Overlap policy) {
 
 Text TimeLimitListing(uint32_t seconds) { return seconds == 0 ? Text() : u" timelimit " + Unsigned(seconds); }
 
+// The task a failed run calls, its own or the file's default; none is not
+// listed.
+Text FailureTaskListing(const Configuration& config, const Job& job) {
+  if (job.onfailure < 0) return Text();
+  return u" onfailure '" + Text(TaskNameOf(config, job.onfailure)) + u"'";
+}
+
 }  // namespace
 
 const char16_t* TaskNameOf(const Configuration& config, int32_t index) {
@@ -201,7 +208,8 @@ Text ConfigurationListing(const Configuration& config) {
     out += u"job " + Unsigned(i) + (job.name != nullptr ? u" '" + Text(job.name) + u"'" : Text()) + u" task '" +
            TaskNameOf(config, job.task) + u"' " + JobScheduleText(job) + u" resume " +
            (job.flags & ResumeForRun ? u"on" : u"off") + CatchUpListing(job.catchup) + OverlapListing(job.overlap) +
-           TimeLimitListing(job.timelimit) + OutputLimitListing(job.output_limit) + u"\n";
+           TimeLimitListing(job.timelimit) + OutputLimitListing(job.output_limit) + FailureTaskListing(config, job) +
+           u"\n";
   }
   return out;
 }

@@ -93,6 +93,13 @@ static_assert(sizeof(kOverlapNames) / sizeof(kOverlapNames[0]) == static_cast<si
 
 inline const char16_t* OverlapName(Overlap policy) { return kOverlapNames[static_cast<size_t>(policy)]; }
 
+// A job's `onfailure`: none. While the file is read, a job may also hold
+// kDefaultFailureTask (it said nothing: the file's default applies) or
+// kNamedFailureTask (it named a task, found once the whole file is read).
+inline constexpr int32_t kNoFailureTask = -1;
+inline constexpr int32_t kDefaultFailureTask = -2;
+inline constexpr int32_t kNamedFailureTask = -3;
+
 // A job as read. Nothing changes it once the file has been read: what the
 // selection moves (deferrals, passed occurrences) it keeps apart.
 struct Job {
@@ -106,6 +113,9 @@ struct Job {
   Overlap overlap = Overlap::kParallel;
   uint32_t timelimit = 0;  // seconds a run may last; 0: no limit
   uint64_t output_limit = kDefaultOutputLimit;  // `outputlimit`: bytes of its runs' output kept
+  // The task that runs when a run of the job does not succeed: an index in
+  // TaskTable, or kNoFailureTask. The file's default already applied.
+  int32_t onfailure = kNoFailureTask;
 };
 
 inline constexpr int kSpecialTaskSlotCount = 1;

@@ -231,6 +231,7 @@ void DecodeArgument(int keyword, ReaderState& state) {
     case ArgOverlap:
     case ArgTimeLimit:
     case ArgOutputLimit:
+    case ArgFailureTask:
       return;  // handled by the block compiler and the job decoder
   }
 }

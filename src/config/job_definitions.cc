@@ -12,6 +12,7 @@ void StartJob(ReaderState& state) {
   // A job left open before (a block the reader gave up on) gives its name back.
   ConfigFree(state.open_job.name);
   state.open_job = Job{};
+  state.open_job.onfailure = kDefaultFailureTask;
 }
 
 void DecodeCronTime(ReaderState& state) {
@@ -68,6 +69,48 @@ void DecodeOutputLimit(ReaderState& state) {
   state.open_job.output_limit = limit;
 }
 
+void DecodeFailureTask(ReaderState& state) {
+  const bool in_job = state.Context() == CtxJob;
+  const bool already = in_job ? state.open_job.onfailure != kDefaultFailureTask : state.default_failure_task_read;
+  if (already) return ReportAlreadyPresent(u"onfailure", state.Value());
+  if (state.value_length == 0) return ReportBadValue(state.Value());
+  const bool none = state.Value() == u"none";
+  ReaderState::FailureTaskName named{Text(state.Value()), LineNumber, -1};
+  if (in_job) {
+    state.open_job.onfailure = none ? kNoFailureTask : kNamedFailureTask;
+    if (!none) state.open_job_failure_task = std::move(named);
+    return;
+  }
+  state.default_failure_task_read = true;
+  if (!none) state.failure_task_names.push_back(std::move(named));
+}
+
+void ResolveFailureTasks(ReaderState& state) {
+  Configuration& config = TheConfiguration;
+  // The reports quote the line of the statement, not the file's end.
+  const int32_t end_line = LineNumber;
+  const auto find = [&state](const ReaderState::FailureTaskName& named) {
+    const auto found = state.task_names.find(named.name);
+    if (found != state.task_names.end()) return found->second;
+    LineNumber = named.line;
+    ReportBadValue(named.name);
+    return kNoFailureTask;
+  };
+  int32_t default_task = kNoFailureTask;
+  for (const ReaderState::FailureTaskName& named : state.failure_task_names) {
+    if (named.job < 0) default_task = find(named);
+  }
+  for (uint32_t i = 0; i < config.JobCount; ++i) {
+    if (config.JobTable[i].onfailure == kDefaultFailureTask) config.JobTable[i].onfailure = default_task;
+  }
+  for (const ReaderState::FailureTaskName& named : state.failure_task_names) {
+    if (named.job < 0) continue;
+    const int32_t task = find(named);
+    config.JobTable[named.job].onfailure = task != kNoFailureTask ? task : default_task;
+  }
+  LineNumber = end_line;
+}
+
 void CloseJob(ReaderState& state) {
   Job& job = state.open_job;
   // The job's name goes into the table with it, or back.
@@ -91,6 +134,10 @@ void CloseJob(ReaderState& state) {
     return;
   }
   config.JobTable = table;
+  if (job.onfailure == kNamedFailureTask) {
+    state.open_job_failure_task.job = static_cast<int32_t>(config.JobCount);
+    state.failure_task_names.push_back(std::move(state.open_job_failure_task));
+  }
   table[config.JobCount] = job;
   table[config.JobCount++].name = name;
 }

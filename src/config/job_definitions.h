@@ -33,6 +33,17 @@ inline constexpr uint64_t kMaxOutputLimit = 64 * 1024 * 1024;
 /// decimal digits, from 0 (nothing kept) to kMaxOutputLimit.
 void DecodeOutputLimit(ReaderState& state);
 
+/// Decodes the lower-cased `onfailure` value in `state`: `none`, or the name
+/// of a task, which the whole file may define; in a job, the job's own, at
+/// top level the default of every job. A second one in the same place is
+/// reported.
+void DecodeFailureTask(ReaderState& state);
+
+/// Once the whole file is read: gives each job its failure task, its own or
+/// the file's default. A name that no task has is reported with the line
+/// that gave it, and the statement counts for nothing.
+void ResolveFailureTasks(ReaderState& state);
+
 /// Handles the closing brace of a job block: stores the open job in
 /// JobTable, or drops it when it lacks a task or a time.
 void CloseJob(ReaderState& state);

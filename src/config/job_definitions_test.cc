@@ -208,5 +208,48 @@ TEST_F(JobTest, AJobKeepsItsName) {
   EXPECT_EQ(TheConfiguration.JobCount, 0u);
 }
 
+// A job's failure task: its own, the file's default wherever the default
+// stands, none, or a task defined after the statement that names it.
+TEST_F(JobTest, FailureTasks) {
+  Read(u"job {\ntask a\nperiod 60\n}\n"
+       u"onfailure B\n"
+       u"job {\ntask a\nperiod 60\nonfailure a\n}\n"
+       u"job {\ntask a\nperiod 60\nonfailure NONE\n}\n"
+       u"job {\ntask b\nperiod 60\nonfailure later\n}\n"
+       u"task later {\nexit\n}\n");
+  ASSERT_EQ(TheConfiguration.JobCount, 4u);
+  const int32_t expected[] = {1, 0, kNoFailureTask, 2};
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(JobAt(i).onfailure, expected[i]) << "job " << i;
+  FreeConfiguration();
+
+  Read(u"job {\ntask a\nperiod 60\n}\n");
+  EXPECT_EQ(JobAt(0).onfailure, kNoFailureTask) << "no default: none";
+}
+
+// A name no task has is reported with the line that gave it, after the
+// whole file: the job keeps the default. Two in one place are one too many.
+TEST_F(JobTest, RefusedFailureTasks) {
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) + u"onfailure missing\n"
+                                                 u"job {\ntask a\nperiod 60\nonfailure nosuch\n}\n"
+                                                 u"job {\ntask a\nperiod 60\nonfailure\n}\n"),
+            (std::vector<Text>{u"  unknow value '' in line 16", u"  unknow value 'missing' in line 7",
+                               u"  unknow value 'nosuch' in line 11"}));
+  ASSERT_EQ(TheConfiguration.JobCount, 2u);
+  EXPECT_EQ(JobAt(0).onfailure, kNoFailureTask);
+  FreeConfiguration();
+
+  EXPECT_EQ(ReadConfigurationText(Text(kTasks) + u"onfailure a\nonfailure b\n"
+                                                 u"job {\ntask a\nperiod 60\nonfailure none\nonfailure b\n}\n"
+                                                 u"job {\ntask a\nperiod 60\nonfailure nosuch\n}\n"
+                                                 u"task t {\nonfailure a\n}\n"),
+            (std::vector<Text>{u"  onfailure 'b' in line 8 already present... skipped.",
+                               u"  onfailure 'b' in line 13 already present... skipped.",
+                               u"  unknow parameter 'onfailure' in line 21",
+                               u"  unknow value 'nosuch' in line 18"}));
+  ASSERT_EQ(TheConfiguration.JobCount, 2u);
+  EXPECT_EQ(JobAt(0).onfailure, kNoFailureTask) << "the first statement holds";
+  EXPECT_EQ(JobAt(1).onfailure, 0) << "an unknown name leaves the default";
+}
+
 }  // namespace
 }  // namespace tovrin

@@ -30,6 +30,9 @@ const Keyword KeywordTable[kKeywordCount] = {
     {"lockworkstation", nullptr, -1, ArgNone, CtxTask, 0},
     {"logend", nullptr, -1, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x4000},
     {"logstart", nullptr, -1, ArgOnOff, CtxTask | LowercaseArg | Setting, 0x2000},
+    // Not in the original language: the task that runs when a run of the
+    // job does not succeed (exec/failure_tasks.h); at top level, every job's.
+    {"onfailure", nullptr, -1, ArgFailureTask, CtxTop | CtxJob | LowercaseArg, 0},
     {"onstarthalvo", nullptr, 0, ArgBlock, CtxTop | LowercaseArg | SpecialTask, CtxTask},
     {"openlogfile", nullptr, -1, ArgNone, CtxTask, 0},
     // Not in the original language: how much of what a job's programs

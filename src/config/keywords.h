@@ -36,6 +36,9 @@ enum ArgKind : uint32_t {
   ArgTimeLimit = 14,
   // The bytes of a job's output that a run keeps (decoded with the jobs).
   ArgOutputLimit = 15,
+  // The task that runs when a job's run does not succeed, or none (decoded
+  // with the jobs, and resolved once the whole file is read).
+  ArgFailureTask = 16,
 };
 
 // Context bits, also the values of the reader's contexts.
@@ -59,7 +62,7 @@ struct Keyword {
   uint32_t parameter;       // read by kind and attributes
 };
 
-inline constexpr int kKeywordCount = 41;
+inline constexpr int kKeywordCount = 42;
 
 /// The table, in ascending order of names; a step stores the row index.
 extern const Keyword KeywordTable[kKeywordCount];
@@ -86,27 +89,28 @@ enum KeywordIndex : int {
   kKwLockWorkstation = 17,
   kKwLogEnd = 18,
   kKwLogStart = 19,
-  kKwOnStartHalvo = 20,
-  kKwOpenLogFile = 21,
-  kKwOutputLimit = 22,
-  kKwOverlap = 23,
-  kKwPeriod = 24,
-  kKwPlaySound = 25,
-  kKwReboot = 26,
-  kKwResumeForRun = 27,
-  kKwRunApp = 28,
-  kKwRunAppAndWaitForClose = 29,
-  kKwRunAppAndWaitForInputIdle = 30,
-  kKwSetVolume = 31,
-  kKwShutdown = 32,
-  kKwSleep = 33,
-  kKwStartTime = 34,
-  kKwSuspend = 35,
-  kKwTask = 36,
-  kKwTimeLimit = 37,
-  kKwUpVolume = 38,
-  kKwWaitThreads = 39,
-  kKwWriteToLog = 40,
+  kKwOnFailure = 20,
+  kKwOnStartHalvo = 21,
+  kKwOpenLogFile = 22,
+  kKwOutputLimit = 23,
+  kKwOverlap = 24,
+  kKwPeriod = 25,
+  kKwPlaySound = 26,
+  kKwReboot = 27,
+  kKwResumeForRun = 28,
+  kKwRunApp = 29,
+  kKwRunAppAndWaitForClose = 30,
+  kKwRunAppAndWaitForInputIdle = 31,
+  kKwSetVolume = 32,
+  kKwShutdown = 33,
+  kKwSleep = 34,
+  kKwStartTime = 35,
+  kKwSuspend = 36,
+  kKwTask = 37,
+  kKwTimeLimit = 38,
+  kKwUpVolume = 39,
+  kKwWaitThreads = 40,
+  kKwWriteToLog = 41,
 };
 
 /// Returns the index of the keyword named exactly `text` (already lower

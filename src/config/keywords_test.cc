@@ -20,13 +20,14 @@ TEST(KeywordTable, EveryNameIsFoundAtItsIndexInAscendingOrder) {
   }
   EXPECT_EQ(FindKeyword(u"appdomain"), 0);
   EXPECT_EQ(FindKeyword(u"catchup"), 4);
-  EXPECT_EQ(FindKeyword(u"onstarthalvo"), 20);
-  EXPECT_EQ(FindKeyword(u"outputlimit"), 22);
-  EXPECT_EQ(FindKeyword(u"overlap"), 23);
-  EXPECT_EQ(FindKeyword(u"runapp"), 28);
-  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 29);
-  EXPECT_EQ(FindKeyword(u"timelimit"), 37);
-  EXPECT_EQ(FindKeyword(u"writetolog"), 40);
+  EXPECT_EQ(FindKeyword(u"onfailure"), 20);
+  EXPECT_EQ(FindKeyword(u"onstarthalvo"), 21);
+  EXPECT_EQ(FindKeyword(u"outputlimit"), 23);
+  EXPECT_EQ(FindKeyword(u"overlap"), 24);
+  EXPECT_EQ(FindKeyword(u"runapp"), 29);
+  EXPECT_EQ(FindKeyword(u"runappandwaitforclose"), 30);
+  EXPECT_EQ(FindKeyword(u"timelimit"), 38);
+  EXPECT_EQ(FindKeyword(u"writetolog"), 41);
 }
 
 TEST(KeywordTable, RefusesNearMisses) {
@@ -63,6 +64,7 @@ TEST(KeywordTable, RowsCarryTheirKindContextsAttributesAndParameters) {
       {kKwResumeForRun, ArgOnOff, CtxJob | LowercaseArg | Setting, 1, -1},
       {kKwCatchUp, ArgCatchUp, CtxJob | LowercaseArg, 0, -1},
       {kKwOutputLimit, ArgOutputLimit, CtxJob, 0, -1},
+      {kKwOnFailure, ArgFailureTask, CtxTop | CtxJob | LowercaseArg, 0, -1},
       {kKwOverlap, ArgOverlap, CtxJob | LowercaseArg, 0, -1},
       {kKwTimeLimit, ArgTimeLimit, CtxJob, 0, -1},
       {kKwSleep, ArgNumber, CtxTask | Setting, 1, -1},

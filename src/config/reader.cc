@@ -73,6 +73,8 @@ void DecodeStatement(int keyword, ReaderState& state) {
     DecodeTimeLimit(state);
   } else if (row.kind == ArgOutputLimit) {
     DecodeOutputLimit(state);
+  } else if (row.kind == ArgFailureTask) {
+    DecodeFailureTask(state);
   } else {
     DecodeArgument(keyword, state);
   }
@@ -219,6 +221,7 @@ bool ReadConfiguration(Waitable* give_up, Text* why) {
   text = Text();
   DropOpenBlocks(state, notes_or_none);
   DiscardLabels(state);
+  ResolveFailureTasks(state);
   // The tables grew ahead of their records; the rest goes back.
   Configuration& config = TheConfiguration;
   if (config.TaskCount > 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/text.h"
 #include "config/configuration.h"
@@ -59,6 +60,21 @@ struct ReaderState {
 
   // The job being built.
   Job open_job;
+
+  // Tasks named by `onfailure`, looked up once the whole file is read: the
+  // statement may come before the task it names. `job` is the index in
+  // JobTable, or -1 for the file's default.
+  struct FailureTaskName {
+    Text name;
+    int32_t line = 0;
+    int32_t job = -1;
+  };
+  std::vector<FailureTaskName> failure_task_names;
+  // The open job's, while it names one (open_job.onfailure is
+  // kNamedFailureTask).
+  FailureTaskName open_job_failure_task;
+  // Whether a top-level `onfailure` was read.
+  bool default_failure_task_read = false;
 
   // Names of TaskTable, so that a file of many tasks is not searched
   // through once per block. The views point into the tasks' own names.

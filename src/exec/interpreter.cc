@@ -145,6 +145,7 @@ bool RunTask(Run& run) {
   const Task& task = run.task;
   run.context.cancel = &run.cancel;
   run.context.output = &run.output;
+  run.context.variables = &run.variables;
   run.worker = CurrentThreadId();
   // The clock is read for the record only.
   if (RunHistoryKept()) run.start = CurrentUtc();

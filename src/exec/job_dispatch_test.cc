@@ -28,7 +28,11 @@ constexpr uint32_t kLongSleepMs = 600'000;
 class JobDispatchTest : public PoolTest {
  protected:
   void StartJob(const TestTask& task, Overlap overlap, uint32_t timelimit = 0) {
-    Start({&task.task()}, 1);
+    StartJob({&task.task()}, 1, overlap, timelimit);
+  }
+  // The job runs task 0 of `tasks`; `onfailure` is set on job_ beforehand.
+  void StartJob(const std::vector<const Task*>& tasks, uint32_t workers, Overlap overlap, uint32_t timelimit = 0) {
+    Start(tasks, workers);
     job_.task = 0;
     job_.period = kSecond;
     job_.overlap = overlap;
@@ -40,6 +44,21 @@ class JobDispatchTest : public PoolTest {
     ASSERT_TRUE(StartIdleWorkers());
   }
   void Due(int second) { DispatchJobRun(0, kT0 + second * kSecond); }
+  // Dispatches the failure tasks' runs queued so far, as the service does
+  // once their event is set.
+  void DispatchFailureTasks() {
+    ASSERT_EQ(ThePool.FailureEvent->Wait(kStopWait), WaitResult::kSignaled);
+    ThePool.Failures.DispatchQueued();
+  }
+  // The kind, task and outcome of each record so far.
+  std::vector<std::string> Runs() {
+    std::vector<std::string> runs;
+    for (const RunRecord& record : ReadRunHistory(path_).records) {
+      runs.push_back(std::string(record.of_job() ? "job " : "onfailure ") + record.task + " " +
+                     std::string(OutcomeText(record.outcome)));
+    }
+    return runs;
+  }
   // The outcomes of the records so far, in the order they were written.
   std::vector<std::string> Outcomes() {
     std::vector<std::string> outcomes;
@@ -188,6 +207,76 @@ TEST_F(JobDispatchTest, TheStopRecordsAWaitingRunAsNotStarted) {
   EXPECT_TRUE(all_ended);
   EXPECT_EQ(Outcomes(), (std::vector<std::string>{"succeeded", "not started"}));
   EXPECT_EQ(commands_.Calls().size(), 1u);
+}
+
+// A run that fails calls its job's failure task once, which runs on a
+// worker of its own with a record of its own; a failure task that fails
+// calls nothing, and a run that succeeds calls nothing either (the stop,
+// which would record a queued one as not started, finds none).
+TEST_F(JobDispatchTest, AFailedRunCallsItsJobsFailureTaskOnce) {
+  TestTask fails(u"fails", {Command(kRowFail)}, 0);
+  TestTask notify(u"notify", {Command(kRowFail)}, 0);
+  job_.onfailure = 1;
+  StartJob({&fails.task(), &notify.task()}, 1, Overlap::kParallel);
+  Due(0);
+  DispatchFailureTasks();
+  WaitForRecords(2);
+  EXPECT_TRUE(StopAllWorkers(kStopWait));
+  EXPECT_EQ(Runs(), (std::vector<std::string>{"job fails failed", "onfailure notify failed"}));
+  const RunRecord failure = ReadRunHistory(path_).records[1];
+  EXPECT_EQ(failure.job, 1u);
+  EXPECT_EQ(failure.due, ReadRunHistory(path_).records[0].end) << "due when the failed run ended";
+  EXPECT_FALSE(ThePool.FailureEvent->IsSignaled());
+}
+
+TEST_F(JobDispatchTest, ARunThatSucceedsCallsNoFailureTask) {
+  TestTask works(u"works", {Command(kRowSucceed)}, 0);
+  TestTask notify(u"notify", {Command(kRowSucceed)}, 0);
+  job_.onfailure = 1;
+  StartJob({&works.task(), &notify.task()}, 1, Overlap::kParallel);
+  Due(0);
+  WaitForRecords(1);
+  EXPECT_TRUE(StopAllWorkers(kStopWait));
+  EXPECT_EQ(Runs(), std::vector<std::string>{"job works succeeded"});
+}
+
+// The runs that never ran call it too: skipped by the overlap policy here,
+// not started below. A failure task runs on a worker of its own; one that
+// finds none free is not started, and waits for none.
+TEST_F(JobDispatchTest, ASkippedRunCallsTheFailureTask) {
+  TestTask block(u"block", {Command(kRowBlock)}, 0);
+  TestTask notify(u"notify", {Command(kRowSucceed)}, 0);
+  job_.onfailure = 1;
+  StartJob({&block.task(), &notify.task()}, 2, Overlap::kSkip);
+  Due(0);
+  commands_.WaitForCalls(1);
+  Due(1);
+  DispatchFailureTasks();
+  WaitForRecords(2);
+  EXPECT_EQ(Runs(), (std::vector<std::string>{"job block skipped", "onfailure notify succeeded"}));
+  commands_.Release();
+  EXPECT_TRUE(StopAllWorkers(kStopWait));
+}
+
+TEST_F(JobDispatchTest, AFailureTaskWithoutAFreeWorkerIsNotStarted) {
+  TestTask block(u"block", {Command(kRowBlock)}, 0);
+  TestTask notify(u"notify", {Command(kRowSucceed)}, 0);
+  job_.onfailure = 1;
+  StartJob({&block.task(), &notify.task()}, 0, Overlap::kSkip);
+  // Every worker busy with a run outside the job's policy: its due run is
+  // not started either, and calls the failure task.
+  for (uint32_t i = 0; i < kMaxWorkers; ++i) DispatchTask(0, JobRunOrigin(1, kT0));
+  commands_.WaitForCalls(kMaxWorkers);
+  Due(1);
+  // The publish after one that no worker took waits its whole hand-over
+  // time first, as every dispatch does; the test does not.
+  ThePool.HandOffEvent->Set();
+  DispatchFailureTasks();
+  EXPECT_EQ(Runs(), (std::vector<std::string>{"job block not started", "onfailure notify not started"}));
+  EXPECT_EQ(log_.Count(u"can't execute task 'block'"), 1);
+  EXPECT_EQ(log_.Count(u"can't execute task 'notify'"), 1);
+  commands_.Release();
+  EXPECT_TRUE(StopAllWorkers(kStopWait));
 }
 
 }  // namespace

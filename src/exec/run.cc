@@ -1,6 +1,8 @@
 #include "exec/run.h"
 
 #include "base/local_time.h"
+#include "exec/failure_tasks.h"
+#include "exec/worker_pool.h"
 #include "history/run_history.h"
 
 namespace tovrin {
@@ -35,13 +37,15 @@ uint32_t RunExitStatus(const Run& run) {
 
 void FinishRun(Run& run, RunEnding ending) {
   if (run.recorded.exchange(true)) return;
-  if (!RunHistoryKept()) {
+  const bool kept = RunHistoryKept();
+  const int32_t failure_task = FailureTaskOf(run);
+  if (!kept && failure_task == kNoFailureTask) {
     run.output.Finish(nullptr, 0, 0);
     return;
   }
   RunRecord record;
   record.kind = run.origin.kind;
-  if (run.origin.kind == RunKind::kJob) {
+  if (run.origin.kind != RunKind::kOnStart) {
     record.job = run.origin.job;
     if (run.origin.name != nullptr) record.name = Utf16ToUtf8(run.origin.name);
     if (run.origin.key != nullptr) record.schedule = run.origin.key->schedule;
@@ -69,8 +73,11 @@ void FinishRun(Run& run, RunEnding ending) {
     record.exit = RunExitStatus(run);
   }
   // Saved before the record that names it is written.
-  run.output.Finish(&record, record.start, record.job);
-  AppendRunRecord(record);
+  run.output.Finish(kept ? &record : nullptr, record.start, record.job);
+  if (kept) AppendRunRecord(record);
+  if (failure_task != kNoFailureTask && OutcomeCallsFailureTask(record.outcome)) {
+    ThePool.Failures.Queue(run, failure_task, record);
+  }
 }
 
 }  // namespace tovrin

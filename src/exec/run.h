@@ -6,19 +6,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "base/time.h"
 #include "config/configuration_snapshot.h"
 #include "exec/cancel_source.h"
 #include "exec/run_output.h"
+#include "exec/run_variables.h"
 #include "exec/task_context.h"
 #include "history/run_record.h"
 
 namespace tovrin {
 
-/// Why a run is dispatched: its kind, its job (for a job run) and the moment
-/// it was due (for the on-start task, the service's start).
+/// Why a run is dispatched: its kind, its job (for a job run, and for the
+/// failure task the job's run called) and the moment it was due (for the
+/// on-start task, the service's start; for a failure task, the end of the
+/// run that failed).
 struct RunOrigin {
   RunKind kind = RunKind::kOnStart;
   JobNumber job = 0;
@@ -76,6 +80,10 @@ struct Run {
   FileTime end = 0;
   CancelSource cancel;
   RunOutput output{origin.output_limit};
+  // A failure task's run: the record of the run that called it; null for
+  // any other run.
+  std::unique_ptr<const RunRecord> failed;
+  RunVariables variables{*this};
   TaskContext context;  // errorlevel, result and the account as the run left them
   // The verdict as the steps went: the first command that failed, and the
   // status `exit N` gave (-1: none).

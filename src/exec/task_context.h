@@ -7,6 +7,7 @@ namespace tovrin {
 
 class CancelSource;
 class RunOutput;
+class RunVariables;
 
 struct TaskContext {
   uint32_t errorlevel = 0;  // 0 when the last command succeeded, 1 when it failed
@@ -19,6 +20,8 @@ struct TaskContext {
   CancelSource* cancel = nullptr;
   // Where the run's programs print to; null outside a run.
   RunOutput* output = nullptr;
+  // What the run's programs are told of it; null outside a run.
+  RunVariables* variables = nullptr;
   // Set by a handler whose wait the run's cut ended: the run ends after it.
   bool cut_short = false;
 };

@@ -75,6 +75,7 @@ void DeletePoolObjects() {
   delete ThePool.TerminateEvent;
   delete ThePool.WorkEvent;
   delete ThePool.HandOffEvent;
+  delete ThePool.FailureEvent;
   delete ThePool.PoolLock;
   LeavePoolToProcess();
 }
@@ -85,12 +86,14 @@ bool OpenPool(Waitable* stop) {
   ThePool.TerminateEvent = new (std::nothrow) Event(Event::Mode::kManualReset, false);
   ThePool.WorkEvent = new (std::nothrow) Event(Event::Mode::kAutoReset, false);
   ThePool.HandOffEvent = new (std::nothrow) Event(Event::Mode::kAutoReset, true);
+  ThePool.FailureEvent = new (std::nothrow) Event(Event::Mode::kAutoReset, false);
   ThePool.PoolLock = new (std::nothrow) Lock(3000);
   ThePool.StopEvent = stop;
   ThePool.PendingRun.store(nullptr);
   const bool made = ThePool.TerminateEvent != nullptr && ThePool.TerminateEvent->valid() &&
                     ThePool.WorkEvent != nullptr && ThePool.WorkEvent->valid() &&
                     ThePool.HandOffEvent != nullptr && ThePool.HandOffEvent->valid() &&
+                    ThePool.FailureEvent != nullptr && ThePool.FailureEvent->valid() &&
                     ThePool.PoolLock != nullptr && ThePool.PoolLock->valid();
   if (!made) DeletePoolObjects();
   return made;
@@ -106,6 +109,7 @@ void LeavePoolToProcess() {
   ThePool.TerminateEvent = nullptr;
   ThePool.WorkEvent = nullptr;
   ThePool.HandOffEvent = nullptr;
+  ThePool.FailureEvent = nullptr;
   ThePool.PoolLock = nullptr;
   ThePool.StopEvent = nullptr;
   ThePool.PendingRun.store(nullptr);
@@ -216,6 +220,8 @@ bool StopAllWorkers(uint32_t timeout_ms) {
     for (uint32_t i = 0; i < count; ++i) threads[i] = &ThePool.WorkerHandles[i];
     Thread::WaitAll(threads, static_cast<int>(count), timeout_ms);
     while (Run* waiting = ThePool.Gate.TakeWaiting()) ThePool.Gate.Drop(waiting, RunEnding::kNotStarted);
+    // Queued by the runs that ended during the wait as well.
+    ThePool.Failures.DropQueued();
     // Every record first: a terminated thread may die holding the heap's or
     // the history's lock, and nothing written after it could take them.
     for (uint32_t i = 0; i < count; ++i) {
@@ -237,6 +243,8 @@ bool StopAllWorkers(uint32_t timeout_ms) {
       worker.Close();
     }
     ThePool.WorkerCount = 0;
+  } else {
+    ThePool.Failures.DropQueued();
   }
   ThePool.PoolLock->Leave();
   ThePool.IdleWorkerCount.exchange(0);

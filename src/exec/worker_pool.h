@@ -9,6 +9,7 @@
 
 #include "base/sync.h"
 #include "config/configuration_snapshot.h"
+#include "exec/failure_tasks.h"
 #include "exec/live_runs.h"
 #include "exec/overlap_gate.h"
 #include "exec/run.h"
@@ -44,12 +45,15 @@ struct WorkerPool {
   OverlapGate Gate;
   // The time limits of the runs in progress that have one.
   TimeLimits Limits;
+  // The failure tasks' runs that the service thread is still to dispatch.
+  FailureTasks Failures;
   // Made by OpenPool and deleted by ClosePool, around the pool's life. Only
   // the pool and its stop look at TerminateEvent: a run watches its own
   // cancel source, which the stop sets.
   Event* TerminateEvent = nullptr;  // manual reset, clear: set while stopping
   Event* WorkEvent = nullptr;       // auto reset, clear: wakes one idle resident worker
   Event* HandOffEvent = nullptr;    // auto reset, set: the slot may be written again
+  Event* FailureEvent = nullptr;    // auto reset, clear: Failures has runs to dispatch
   Lock* PoolLock = nullptr;         // spin count 3000
   // The service's stop event, or null: once a stop has begun, no publish
   // waits for a hand-over that a busy pool may never take.
@@ -98,8 +102,8 @@ void DispatchTask(uint32_t index, const RunOrigin& origin = {});
 /// `timeout_ms` for every worker to end, records the run of each one still
 /// running as given up, and then logs "  task terminated" for each, which is
 /// terminated (Windows) or left to end with the process (Linux). Leaves the
-/// pool empty. Runs that waited for an earlier run of their job are recorded
-/// as not started.
+/// pool empty. Runs that waited for an earlier run of their job, and failure
+/// tasks' runs not yet dispatched, are recorded as not started.
 /// Returns true when every worker ended by itself; false when one had to be
 /// terminated or left running: the caller must then free nothing a worker may
 /// still use (configuration, pool events and lock), since a terminated thread

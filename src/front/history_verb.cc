@@ -19,12 +19,18 @@ constexpr std::string_view kUsage =
 
 constexpr uint32_t kDefaultLast = 20;
 
+// The job a run was for: its name, else its number; a failure task's run
+// says whose failure it answered.
+std::string JobText(const RunRecord& record) {
+  if (record.on_start()) return "onstart";
+  std::string job = record.name.empty() ? std::to_string(record.job) : record.name;
+  return record.of_job() ? job : "onfailure(" + job + ")";
+}
+
 std::vector<std::string> Cells(const RunRecord& record) {
   const bool ran = OutcomeRan(record.outcome);
   return {LocalTimeText(record.due, true),
-          JobCell(&record, record.on_start()       ? "onstart"
-                           : record.name.empty() ? std::to_string(record.job)
-                                                 : record.name),
+          JobCell(&record, JobText(record)),
           record.task,
           DurationText(record.start - record.due),
           ran ? DurationText(record.end - record.start) : "",

@@ -113,6 +113,8 @@ int RunStatusVerb(const std::vector<Text>& arguments) {
   std::map<JobKey, const RunRecord*> latest;
   const RunRecord* on_start_last = nullptr;
   for (const RunRecord& record : history.records) {
+    // A failure task's run is not a run of its job.
+    if (record.kind == RunKind::kOnFailure) continue;
     const RunRecord*& last = record.on_start() ? on_start_last : latest[JobKeyOf(record)];
     if (last == nullptr || record.due >= last->due) last = &record;
   }

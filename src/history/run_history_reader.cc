@@ -70,7 +70,7 @@ RunHistoryContents ReadRunHistory(const Text& path, Waitable* give_up) {
 std::map<JobKey, FileTime> LatestDueByJob(const Text& path, Waitable* give_up) {
   std::map<JobKey, FileTime> latest;
   for (const RunRecord& record : ReadRunHistory(path, give_up).records) {
-    if (record.on_start()) continue;
+    if (!record.of_job()) continue;
     FileTime& due = latest[JobKeyOf(record)];
     if (record.due > due) due = record.due;
   }

@@ -11,6 +11,16 @@ namespace {
 
 constexpr std::string_view kKindJob = "job";
 constexpr std::string_view kKindOnStart = "on start";
+constexpr std::string_view kKindOnFailure = "on failure";
+
+std::string_view KindText(RunKind kind) {
+  switch (kind) {
+    case RunKind::kJob: break;
+    case RunKind::kOnStart: return kKindOnStart;
+    case RunKind::kOnFailure: return kKindOnFailure;
+  }
+  return kKindJob;
+}
 
 // What a line gave for one field: the decoder asks each field for its kind
 // of value, as the record's rules want it.
@@ -346,11 +356,11 @@ std::string EncodeRunRecord(const RunRecord& record, std::string_view output_pat
   // In a fixed order, so that a person reading the file finds each field
   // in the same place.
   nlohmann::ordered_json object;
-  object["kind"] = record.on_start() ? kKindOnStart : kKindJob;
+  object["kind"] = KindText(record.kind);
   if (!record.on_start()) object["job"] = record.job;
   if (!record.name.empty()) object["name"] = record.name;
   object["task"] = record.task;
-  if (!record.on_start()) object["schedule"] = record.schedule;
+  if (record.of_job()) object["schedule"] = record.schedule;
   object["due"] = IsoUtcText(record.due);
   object["start"] = IsoUtcText(record.start);
   object["end"] = IsoUtcText(record.end);
@@ -396,6 +406,9 @@ bool DecodeRunRecord(std::string_view line, RunRecord* record) {
     if (!ReadText(f[RecordFields::kSchedule], &r.schedule)) return false;
   } else if (kind == kKindOnStart) {
     r.kind = RunKind::kOnStart;
+  } else if (kind == kKindOnFailure) {
+    r.kind = RunKind::kOnFailure;
+    if (!ReadUnsigned32(f[RecordFields::kJob], &r.job) || r.job == 0) return false;
   } else {
     return false;
   }

@@ -33,7 +33,11 @@ inline constexpr OutcomeName kOutcomeNames[] = {
 
 /// Why a run was dispatched: for a job at one of its times, or as the
 /// on-start task at the service's start.
-enum class RunKind : uint8_t { kJob, kOnStart };
+enum class RunKind : uint8_t {
+  kJob,
+  kOnStart,
+  kOnFailure,  // a job's failure task, for a run of the job that did not succeed
+};
 
 /// A job's number as records and verbs show it: its position among the
 /// file's jobs, from 1. 0 names no job (an on-start run).
@@ -41,11 +45,13 @@ using JobNumber = uint32_t;
 
 struct RunRecord {
   RunKind kind = RunKind::kJob;
-  JobNumber job = 0;         // for a job run; 0 otherwise
+  JobNumber job = 0;         // for a job run, and the job a failure task ran for; 0 otherwise
   std::string name;          // the job's name as the file gives it, UTF-8; empty when it gives none
   std::string task;          // the task's name, UTF-8
-  std::string schedule;      // the job's times as read; empty for the on-start task
-  FileTime due = 0;          // the moment the run was due (on start: the service's start)
+  std::string schedule;      // the job's times as read; empty but for a job run
+  // The moment the run was due: on start, the service's start; on failure,
+  // the end of the run that failed.
+  FileTime due = 0;
   FileTime start = 0;        // when it began (not started: when the dispatch gave up)
   FileTime end = 0;          // when it ended (not started: as start)
   RunOutcome outcome = RunOutcome::kSucceeded;
@@ -71,6 +77,7 @@ struct RunRecord {
   bool output_cut = false;
 
   bool on_start() const { return kind == RunKind::kOnStart; }
+  bool of_job() const { return kind == RunKind::kJob; }
 };
 
 /// A job as the history recognises it across restarts and reloads: a named

@@ -1,6 +1,7 @@
 #include "service/service_main.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -172,19 +173,35 @@ void ReloadConfiguration(ServiceObjects& objects, DueList& due) {
   SelectDueJobs(*objects.due_timer, due, true);
 }
 
+// The pause after the last due moment lets the last runs end, and their
+// failure tasks run; a stop has no reason to wait it out.
+void PauseBeforeTheEnd(ServiceObjects& objects) {
+  using Clock = std::chrono::steady_clock;
+  Waitable* waits[2] = {objects.stop.get(), ThePool.FailureEvent};
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kNoMoreJobsPauseMs);
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    if (WaitAny(waits, 2, static_cast<uint32_t>(left)) != 1) break;
+    ThePool.Failures.DispatchQueued();
+  }
+  LogWriter({u"No more jobs."});
+}
+
 // Waits for due moments and dispatches until a stop or no job is left.
 void RunMainLoop(ServiceObjects& objects, DueList& due) {
-  // A due moment and a reload signalled together: the due jobs go first.
-  Waitable* waits[3] = {objects.stop.get(), objects.due_timer.get(), objects.reload.get()};
+  // A due moment and a reload signalled together: the due jobs go first,
+  // and the failure tasks of runs that ended after them.
+  Waitable* waits[4] = {objects.stop.get(), objects.due_timer.get(), objects.reload.get(), ThePool.FailureEvent};
   for (;;) {
-    const int signalled = WaitAny(waits, 3, kInfinite);
+    const int signalled = WaitAny(waits, 4, kInfinite);
+    if (signalled == 3) {
+      ThePool.Failures.DispatchQueued();
+      continue;
+    }
     if (signalled == 2) {
       ReloadConfiguration(objects, due);
-      if (due.count == 0 && !objects.stop->IsSignaled()) {
-        objects.stop->Wait(kNoMoreJobsPauseMs);
-        LogWriter({u"No more jobs."});
-        return;
-      }
+      if (objects.stop->IsSignaled()) return;
+      if (due.count == 0) return PauseBeforeTheEnd(objects);
       continue;
     }
     if (signalled != 1) return;
@@ -199,12 +216,7 @@ void RunMainLoop(ServiceObjects& objects, DueList& due) {
       DispatchDueJobs(due);
       SelectDueJobs(*objects.due_timer, due, true);
     }
-    if (due.count == 0) {
-      // The pause lets the last tasks run; a stop has no reason to wait it out.
-      objects.stop->Wait(kNoMoreJobsPauseMs);
-      LogWriter({u"No more jobs."});
-      return;
-    }
+    if (due.count == 0) return PauseBeforeTheEnd(objects);
   }
 }
 

@@ -33,8 +33,8 @@ for keyword in $(sed -n 's/^ *{"\([a-z]*\)", .*/\1/p' "$src/src/config/keywords.
   awk -v kw="$keyword" 'prev == ".TP" && ($0 ~ "^\\.(B|BI|BR) \"?" kw "( |\"|$)") { found = 1 } { prev = $0 } END { exit !found }' \
     "$src/docs/halvo.conf.5" || undocumented+=("$keyword")
 done
-check "halvo.conf(5) has an entry for each of the 41 keywords" \
-  test "$(sed -n 's/^ *{"\([a-z]*\)", .*/\1/p' "$src/src/config/keywords.cc" | wc -l)" -eq 41 -a "${#undocumented[@]}" -eq 0
+check "halvo.conf(5) has an entry for each of the 42 keywords" \
+  test "$(sed -n 's/^ *{"\([a-z]*\)", .*/\1/p' "$src/src/config/keywords.cc" | wc -l)" -eq 42 -a "${#undocumented[@]}" -eq 0
 (( ${#undocumented[@]} == 0 )) || echo "  no entry: ${undocumented[*]}"
 
 # Every message of the reader: the fixed text that follows its two blanks.

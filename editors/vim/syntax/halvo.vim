@@ -50,7 +50,7 @@ syn keyword halvoSetting waitthreads period timelimit outputlimit nextgroup=halv
 syn keyword halvoSetting logend logstart resumeforrun nextgroup=halvoOnOff skipwhite
 syn keyword halvoSetting starttime nextgroup=halvoDateTime skipwhite
 syn keyword halvoSetting crontime nextgroup=halvoCron skipwhite
-syn keyword halvoSetting catchup overlap nextgroup=halvoValue skipwhite
+syn keyword halvoSetting catchup overlap onfailure nextgroup=halvoValue skipwhite
 
 " Commands, by the value they take.
 syn keyword halvoCommand beep downvolume hibernate reboot setvolume shutdown sleep suspend upvolume nextgroup=halvoNumberValue skipwhite

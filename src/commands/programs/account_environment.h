@@ -5,7 +5,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/text.h"
 
 namespace tovrin {
 
@@ -17,11 +20,46 @@ struct AccountNames {
 
 /// Returns `service` ("NAME=value" entries) without NOTIFY_SOCKET: the
 /// service manager's socket is for the service's own reports, and a program
-/// that speaks the same protocol would be taken for the service.
-std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& service);
+/// that speaks the same protocol would be taken for the service. Then each
+/// of `variables` (the run's, "NAME=value" too; may be null) in place of an
+/// entry of the same name.
+std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& service,
+                                            const std::vector<Text>* variables = nullptr);
 
-/// Returns ProgramEnvironment(`service`) without its HOME, USER, LOGNAME
-/// and SHELL, followed by those four set to the account's.
-std::vector<std::string> AccountEnvironment(const std::vector<std::string>& service, const AccountNames& account);
+/// Returns ProgramEnvironment(`service`, `variables`) without its HOME,
+/// USER, LOGNAME and SHELL, followed by those four set to the account's.
+std::vector<std::string> AccountEnvironment(const std::vector<std::string>& service, const AccountNames& account,
+                                            const std::vector<Text>* variables = nullptr);
+
+/// Sets each of `variables` in `environment`, all "NAME=value": an entry of
+/// the same name goes, the variable comes last. `ignore_case` compares names
+/// as Windows does (ASCII letters without case); an entry whose name begins
+/// with '=' (a Windows drive's folder) keeps that '=' in its name.
+template <typename String>
+void SetVariables(std::vector<String>& environment, const std::vector<String>& variables, bool ignore_case) {
+  using View = std::basic_string_view<typename String::value_type>;
+  const auto name_of = [](const String& entry) {
+    const size_t equals = entry.find('=', 1);
+    return View(entry).substr(0, equals == String::npos ? entry.size() : equals);
+  };
+  const auto same = [ignore_case](View a, View b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      auto x = a[i];
+      auto y = b[i];
+      if (ignore_case) {
+        if (x >= 'a' && x <= 'z') x = static_cast<decltype(x)>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<decltype(y)>(y - 'a' + 'A');
+      }
+      if (x != y) return false;
+    }
+    return true;
+  };
+  for (const String& variable : variables) {
+    const View name = name_of(variable);
+    std::erase_if(environment, [&](const String& entry) { return same(name_of(entry), name); });
+    environment.push_back(variable);
+  }
+}
 
 }  // namespace tovrin

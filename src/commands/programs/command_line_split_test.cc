@@ -49,5 +49,23 @@ TEST(AccountEnvironment, TheAccountsNamesReplaceTheServicesAndTheRestStays) {
   EXPECT_EQ(AccountEnvironment(service, {"al", "/home/al", "/bin/sh"}), expected);
 }
 
+// A run's variables take the place of the service's of the same name, and
+// only of that name; Windows compares names without case and keeps the
+// drive entries that begin with '='.
+TEST(SetVariables, ARunsVariablesReplaceTheSameNameOnly) {
+  const std::vector<Text> run = {u"HALVO_JOB=backup", u"HALVO_EXIT="};
+  std::vector<Text> linux_like = {u"HALVO_JOB=forged", u"halvo_job=other", u"HALVO_JOBS=1", u"PATH=/bin"};
+  SetVariables(linux_like, run, false);
+  EXPECT_EQ(linux_like,
+            (std::vector<Text>{u"halvo_job=other", u"HALVO_JOBS=1", u"PATH=/bin", u"HALVO_JOB=backup", u"HALVO_EXIT="}));
+  std::vector<Text> windows_like = {u"=C:=C:\\", u"Halvo_Job=forged", u"Path=C:\\bin"};
+  SetVariables(windows_like, run, true);
+  EXPECT_EQ(windows_like,
+            (std::vector<Text>{u"=C:=C:\\", u"Path=C:\\bin", u"HALVO_JOB=backup", u"HALVO_EXIT="}));
+  const std::vector<Text> variables = {u"HALVO_TASK=t\u00e2che"};
+  EXPECT_EQ(ProgramEnvironment({"NOTIFY_SOCKET=/run/systemd/notify", "LANG=C"}, &variables),
+            (std::vector<std::string>{"LANG=C", "HALVO_TASK=t\xc3\xa2" "che"}));
+}
+
 }  // namespace
 }  // namespace tovrin

@@ -96,8 +96,8 @@ int AddStreams(posix_spawn_file_actions_t* actions, const LaunchStreams& streams
   return 0;
 }
 
-pid_t SpawnAsService(Arguments& arguments, const LaunchStreams& streams) {
-  Arguments environment(ProgramEnvironment(ServiceEnvironment()));
+pid_t SpawnAsService(Arguments& arguments, const LaunchStreams& streams, const std::vector<Text>* variables) {
+  Arguments environment(ProgramEnvironment(ServiceEnvironment(), variables));
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return 0;
   posix_spawn_file_actions_t actions;
@@ -252,7 +252,8 @@ void CloseOnExecFromThree() {
 // the account must exist and PAM's account check must allow it, and nobody
 // is asked to authenticate. The configuration that names the account is
 // root's own file.
-pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account, const LaunchStreams& streams) {
+pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account, const LaunchStreams& streams,
+                  const std::vector<Text>* variables) {
   const std::string user = Utf16ToUtf8(account.user);
   PamLogon logon;
   if (account.password == nullptr && geteuid() == 0) {
@@ -266,7 +267,7 @@ pid_t SpawnAsUser(Arguments& arguments, const LaunchAccount& account, const Laun
   AccountNames names;
   if (!LookUpUser(user, &start, &names)) return 0;
   start.candidates = ProgramSearchPaths(arguments.strings[0], getenv("PATH"));
-  Arguments environment(AccountEnvironment(ServiceEnvironment(), names));
+  Arguments environment(AccountEnvironment(ServiceEnvironment(), names, variables));
 
   // Under systemd standard input is /dev/null already; in a terminal, the
   // program gets that instead.
@@ -411,8 +412,8 @@ class LinuxProcessLauncher : public ProcessLauncher {
     LaunchOutcome outcome;
     Arguments arguments(SplitCommandLine(request.command_line));
     const pid_t pid = request.account.user != nullptr
-                          ? SpawnAsUser(arguments, request.account, request.streams)
-                          : SpawnAsService(arguments, request.streams);
+                          ? SpawnAsUser(arguments, request.account, request.streams, request.variables)
+                          : SpawnAsService(arguments, request.streams, request.variables);
     if (pid <= 0) {
       outcome.status = LaunchStatus::kNotStarted;
       return outcome;

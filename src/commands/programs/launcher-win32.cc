@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "commands/programs/account_environment.h"
 #include "commands/programs/launcher.h"
 #include "exec/worker_sleep.h"
 
@@ -102,6 +103,28 @@ class StartUp {
   bool failed_ = false;
 };
 
+// The service's environment with the run's variables set in it, as a
+// block of zero-ended entries ended by an empty one; empty when there are
+// no variables, and the program inherits the service's as it is.
+Text EnvironmentBlock(const std::vector<Text>* variables) {
+  if (variables == nullptr || variables->empty()) return Text();
+  std::vector<Text> environment;
+  if (wchar_t* strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = strings; *entry != 0; entry += std::wcslen(entry) + 1) {
+      environment.emplace_back(reinterpret_cast<const char16_t*>(entry));
+    }
+    FreeEnvironmentStringsW(strings);
+  }
+  SetVariables(environment, *variables, true);
+  Text block;
+  for (const Text& entry : environment) {
+    block += entry;
+    block.push_back(u'\0');
+  }
+  block.push_back(u'\0');
+  return block;
+}
+
 class Win32ProcessLauncher : public ProcessLauncher {
  public:
   LaunchOutcome Launch(const LaunchRequest& request) override {
@@ -135,17 +158,20 @@ class Win32ProcessLauncher : public ProcessLauncher {
     HANDLE job = request.mode == WaitClose && request.on_cancel == OnCancel::kEndTree
                      ? CreateJobObjectW(nullptr, nullptr)
                      : nullptr;
-    const DWORD flags = startup.flags() | (job != nullptr ? CREATE_SUSPENDED : 0);
+    Text environment = EnvironmentBlock(request.variables);
+    void* const environment_block = environment.empty() ? nullptr : environment.data();
+    const DWORD flags = startup.flags() | (job != nullptr ? CREATE_SUSPENDED : 0) |
+                        (environment_block != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0);
     if (account.user != nullptr) {
       HANDLE token = nullptr;
       if (LogonUserW(Wide(account.user), Wide(account.domain), Wide(account.password), LOGON32_LOGON_INTERACTIVE,
                      LOGON32_PROVIDER_DEFAULT, &token)) {
-        created = CreateProcessAsUserW(token, nullptr, copy, nullptr, nullptr, inherit, flags, nullptr,
+        created = CreateProcessAsUserW(token, nullptr, copy, nullptr, nullptr, inherit, flags, environment_block,
                                        nullptr, startup.info(), &process);
         CloseHandle(token);
       }
     } else {
-      created = CreateProcessW(nullptr, copy, nullptr, nullptr, inherit, flags, nullptr, nullptr,
+      created = CreateProcessW(nullptr, copy, nullptr, nullptr, inherit, flags, environment_block, nullptr,
                                startup.info(), &process);
     }
     HeapFree(GetProcessHeap(), 0, copy);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "base/text.h"
 #include "exec/cancel_source.h"
 
 namespace tovrin {
@@ -55,6 +57,9 @@ struct LaunchRequest {
   // says); null: a wait without end.
   CancelSource* cancel = nullptr;
   OnCancel on_cancel = OnCancel::kLeave;
+  // "NAME=value" entries the program gets on top of the environment it
+  // would have, each in place of a variable of the same name; null: none.
+  const std::vector<Text>* variables = nullptr;
 };
 
 /// Whether the cut of the run that `request` belongs to, which ended its

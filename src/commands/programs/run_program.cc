@@ -1,6 +1,7 @@
 #include "commands/programs/run_program.h"
 
 #include "exec/run_output.h"
+#include "exec/run_variables.h"
 #include "log/log.h"
 
 namespace tovrin {
@@ -12,6 +13,7 @@ void RunProgram(TaskContext& context, const char16_t* command_line, WaitMode mod
   request.account = {context.appuser, context.appdomain, context.apppassword};
   request.mode = mode;
   request.cancel = context.cancel;
+  if (context.variables != nullptr) request.variables = &context.variables->Entries();
   // A program the run waits for is the run's: a time limit or a newer run
   // that ends the run ends it too. One not waited for is meant to outlive
   // its task.
