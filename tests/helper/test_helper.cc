@@ -17,11 +17,15 @@
 //                end (a line of its own when BYTES - 13 is a multiple of
 //                64); with `written PATH` before it, write "ok" to PATH when
 //                every write succeeded, else "failed"
+//   told FOLDER  write what the service told it of its run, the HALVO_
+//                variables that are set, one "NAME=value" a line, to a new
+//                file in FOLDER
 //   exit N       the exit code once all pairs are done (default 0)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "test_helper.h"
@@ -55,6 +59,20 @@ bool Flood(long long bytes) {
   }
   ok = std::fwrite(last.data(), 1, last.size(), stdout) == last.size() && ok;
   return std::fflush(stdout) == 0 && ok;
+}
+
+// A file of its own for each call: failure tasks may run at once.
+void WriteTold(const std::string& folder) {
+  static const char* const kNames[] = {"HALVO_JOB", "HALVO_TASK",   "HALVO_OUTCOME", "HALVO_EXIT",
+                                       "HALVO_DUE", "HALVO_END",    "HALVO_OUTPUT",  "HALVO_HISTORY"};
+  std::string text;
+  for (const char* name : kNames) {
+    if (const char* value = std::getenv(name)) text += std::string(name) + "=" + value + "\n";
+  }
+  std::random_device random;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string path = folder + "/told-" + std::to_string(now) + "-" + std::to_string(random()) + ".txt";
+  Write(path.c_str(), text);
 }
 
 }  // namespace
@@ -97,6 +115,8 @@ int main(int argc, char** argv) {
     } else if (verb == "flood") {
       const bool ok = Flood(std::atoll(value));
       if (written != nullptr) Write(written, ok ? "ok" : "failed");
+    } else if (verb == "told") {
+      WriteTold(value);
     } else if (verb == "exit") {
       code = std::atoi(value);
     }
