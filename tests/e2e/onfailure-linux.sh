@@ -31,6 +31,9 @@ check "two failed runs of job fails have called the failure task" wait_for_told 
 check "the timed out run has called it" wait_for_told "$told" 1 slow 10
 kill -TERM "$pid"
 check "the service stops" wait_for_end "$pid" 15
+# Under the sanitizers a leaked failure run would be reported here.
+check "exit code 0, nothing on standard error" test "${status:-x}" = 0 -a ! -s "$scratch/stderr"
+[ -s "$scratch/stderr" ] && head -n 40 "$scratch/stderr"
 check_failure_tasks "$told" "$runs"
 check "the log has the failure task's own lines" grep -q "task 'notify' started\.$" "$log"
 
