@@ -93,12 +93,8 @@ static_assert(sizeof(kOverlapNames) / sizeof(kOverlapNames[0]) == static_cast<si
 
 inline const char16_t* OverlapName(Overlap policy) { return kOverlapNames[static_cast<size_t>(policy)]; }
 
-// A job's `onfailure`: none. While the file is read, a job may also hold
-// kDefaultFailureTask (it said nothing: the file's default applies) or
-// kNamedFailureTask (it named a task, found once the whole file is read).
+// A job's `onfailure`: none.
 inline constexpr int32_t kNoFailureTask = -1;
-inline constexpr int32_t kDefaultFailureTask = -2;
-inline constexpr int32_t kNamedFailureTask = -3;
 
 // A job as read. Nothing changes it once the file has been read: what the
 // selection moves (deferrals, passed occurrences) it keeps apart.

@@ -12,7 +12,7 @@ void StartJob(ReaderState& state) {
   // A job left open before (a block the reader gave up on) gives its name back.
   ConfigFree(state.open_job.name);
   state.open_job = Job{};
-  state.open_job.onfailure = kDefaultFailureTask;
+  state.open_job_failure_task.reset();
 }
 
 void DecodeCronTime(ReaderState& state) {
@@ -70,43 +70,31 @@ void DecodeOutputLimit(ReaderState& state) {
 }
 
 void DecodeFailureTask(ReaderState& state) {
-  const bool in_job = state.Context() == CtxJob;
-  const bool already = in_job ? state.open_job.onfailure != kDefaultFailureTask : state.default_failure_task_read;
-  if (already) return ReportAlreadyPresent(u"onfailure", state.Value());
+  std::optional<ReaderState::FailureTaskName>& named =
+      state.Context() == CtxJob ? state.open_job_failure_task : state.default_failure_task;
+  if (named) return ReportAlreadyPresent(u"onfailure", state.Value());
   if (state.value_length == 0) return ReportBadValue(state.Value());
-  const bool none = state.Value() == u"none";
-  ReaderState::FailureTaskName named{Text(state.Value()), LineNumber, -1};
-  if (in_job) {
-    state.open_job.onfailure = none ? kNoFailureTask : kNamedFailureTask;
-    if (!none) state.open_job_failure_task = std::move(named);
-    return;
-  }
-  state.default_failure_task_read = true;
-  if (!none) state.failure_task_names.push_back(std::move(named));
+  named = ReaderState::FailureTaskName{Text(state.Value()), LineNumber};
 }
 
 void ResolveFailureTasks(ReaderState& state) {
   Configuration& config = TheConfiguration;
   // The reports quote the line of the statement, not the file's end.
   const int32_t end_line = LineNumber;
-  const auto find = [&state](const ReaderState::FailureTaskName& named) {
+  // A name no task has counts for nothing: `otherwise` stands.
+  const auto find = [&state](const ReaderState::FailureTaskName& named, int32_t otherwise) {
+    if (named.name == u"none") return kNoFailureTask;
     const auto found = state.task_names.find(named.name);
     if (found != state.task_names.end()) return found->second;
     LineNumber = named.line;
     ReportBadValue(named.name);
-    return kNoFailureTask;
+    return otherwise;
   };
-  int32_t default_task = kNoFailureTask;
+  const int32_t default_task =
+      state.default_failure_task ? find(*state.default_failure_task, kNoFailureTask) : kNoFailureTask;
+  for (uint32_t i = 0; i < config.JobCount; ++i) config.JobTable[i].onfailure = default_task;
   for (const ReaderState::FailureTaskName& named : state.failure_task_names) {
-    if (named.job < 0) default_task = find(named);
-  }
-  for (uint32_t i = 0; i < config.JobCount; ++i) {
-    if (config.JobTable[i].onfailure == kDefaultFailureTask) config.JobTable[i].onfailure = default_task;
-  }
-  for (const ReaderState::FailureTaskName& named : state.failure_task_names) {
-    if (named.job < 0) continue;
-    const int32_t task = find(named);
-    config.JobTable[named.job].onfailure = task != kNoFailureTask ? task : default_task;
+    config.JobTable[named.job].onfailure = find(named, default_task);
   }
   LineNumber = end_line;
 }
@@ -134,9 +122,10 @@ void CloseJob(ReaderState& state) {
     return;
   }
   config.JobTable = table;
-  if (job.onfailure == kNamedFailureTask) {
-    state.open_job_failure_task.job = static_cast<int32_t>(config.JobCount);
-    state.failure_task_names.push_back(std::move(state.open_job_failure_task));
+  if (state.open_job_failure_task) {
+    state.open_job_failure_task->job = config.JobCount;
+    state.failure_task_names.push_back(std::move(*state.open_job_failure_task));
+    state.open_job_failure_task.reset();
   }
   table[config.JobCount] = job;
   table[config.JobCount++].name = name;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -61,20 +62,17 @@ struct ReaderState {
   // The job being built.
   Job open_job;
 
-  // Tasks named by `onfailure`, looked up once the whole file is read: the
-  // statement may come before the task it names. `job` is the index in
-  // JobTable, or -1 for the file's default.
+  // What `onfailure` statements named ("none" or a task's name), looked up
+  // once the whole file is read: a statement may come before the task it
+  // names. `job` is the job's index in JobTable.
   struct FailureTaskName {
     Text name;
     int32_t line = 0;
-    int32_t job = -1;
+    uint32_t job = 0;
   };
-  std::vector<FailureTaskName> failure_task_names;
-  // The open job's, while it names one (open_job.onfailure is
-  // kNamedFailureTask).
-  FailureTaskName open_job_failure_task;
-  // Whether a top-level `onfailure` was read.
-  bool default_failure_task_read = false;
+  std::vector<FailureTaskName> failure_task_names;      // the stored jobs' own
+  std::optional<FailureTaskName> open_job_failure_task;  // the open job's
+  std::optional<FailureTaskName> default_failure_task;   // the top level's
 
   // Names of TaskTable, so that a file of many tasks is not searched
   // through once per block. The views point into the tasks' own names.

@@ -5,13 +5,8 @@
 
 #include "exec/run.h"
 #include "exec/worker_pool.h"
-#include "log/log.h"
 
 namespace tovrin {
-
-bool OutcomeCallsFailureTask(RunOutcome outcome) {
-  return outcome != RunOutcome::kSucceeded && outcome != RunOutcome::kTerminated && outcome != RunOutcome::kEnded;
-}
 
 int32_t FailureTaskOf(const Run& run) {
   if (run.origin.kind != RunKind::kJob || !run.configuration) return kNoFailureTask;
@@ -29,8 +24,7 @@ void FailureTasks::Queue(const Run& failed, int32_t task, const RunRecord& recor
   Run* run = new (std::nothrow) Run(failed.configuration, static_cast<uint32_t>(task), origin);
   std::unique_ptr<RunRecord> told(run != nullptr ? new (std::nothrow) RunRecord(record) : nullptr);
   if (told == nullptr) {
-    const char16_t* name = failed.configuration->tables.TaskTable[task].name;
-    LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
+    LogCannotExecute(failed.configuration->tables.TaskTable[task]);
     delete run;
     return;
   }

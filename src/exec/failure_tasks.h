@@ -15,10 +15,6 @@ namespace tovrin {
 
 struct Run;
 
-/// Whether a run that ended with `outcome` calls its job's failure task:
-/// every outcome but success and the service's own stop.
-bool OutcomeCallsFailureTask(RunOutcome outcome);
-
 /// The failure task of the job whose run `run` is, as an index in its
 /// configuration's tasks; kNoFailureTask for any other run.
 int32_t FailureTaskOf(const Run& run);

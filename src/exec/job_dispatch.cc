@@ -3,7 +3,6 @@
 #include <new>
 
 #include "exec/worker_pool.h"
-#include "log/log.h"
 
 namespace tovrin {
 
@@ -18,11 +17,7 @@ void DispatchJobRun(uint32_t index, FileTime due) {
   RunOrigin origin = JobRunOrigin(index + 1, due, job.name, &current->job_keys[index]);
   origin.output_limit = job.output_limit;
   Run* run = new (std::nothrow) Run(current, static_cast<uint32_t>(job.task), origin);
-  if (run == nullptr) {
-    const char16_t* name = config.TaskTable[job.task].name;
-    LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
-    return;
-  }
+  if (run == nullptr) return LogCannotExecute(config.TaskTable[job.task]);
   run->time_limit = job.timelimit;
   Run* displaced = nullptr;
   switch (ThePool.Gate.Admit(*run, job.overlap, &displaced)) {

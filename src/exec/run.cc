@@ -75,7 +75,9 @@ void FinishRun(Run& run, RunEnding ending) {
   // Saved before the record that names it is written.
   run.output.Finish(kept ? &record : nullptr, record.start, record.job);
   if (kept) AppendRunRecord(record);
-  if (failure_task != kNoFailureTask && OutcomeCallsFailureTask(record.outcome)) {
+  // The failure task is called by the outcome that status and history
+  // mark as not succeeded: never by the service's own stop.
+  if (failure_task != kNoFailureTask && OutcomeIsFailure(record.outcome)) {
     ThePool.Failures.Queue(run, failure_task, record);
   }
 }

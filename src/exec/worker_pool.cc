@@ -131,14 +131,14 @@ bool StartIdleWorkers() {
   return true;
 }
 
+void LogCannotExecute(const Task& task) {
+  LogWriter({u"can't execute ", u"task", u" '", task.name != nullptr ? task.name : u"", u"'"});
+}
+
 void DispatchTask(uint32_t index, const RunOrigin& origin) {
   if (!ThePool.Current || index >= ThePool.Current->tables.TaskCount) return;
   Run* run = new (std::nothrow) Run(ThePool.Current, index, origin);
-  if (run == nullptr) {
-    const char16_t* name = ThePool.Current->tables.TaskTable[index].name;
-    LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
-    return;
-  }
+  if (run == nullptr) return LogCannotExecute(ThePool.Current->tables.TaskTable[index]);
   DispatchRun(run);
 }
 
@@ -146,8 +146,7 @@ void DispatchRun(Run* run) {
   // The previous hand-over is taken (or given up on).
   WaitForHandOff();
   auto cannot_execute = [run] {
-    const char16_t* name = run->task.name;
-    LogWriter({u"can't execute ", u"task", u" '", name != nullptr ? name : u"", u"'"});
+    LogCannotExecute(run->task);
     ThePool.Gate.Drop(run, RunEnding::kNotStarted);
   };
   // A hand-over still waiting for its worker (not taken in time, or the

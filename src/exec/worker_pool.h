@@ -88,6 +88,10 @@ void UseConfiguration(ConfigurationSnapshot configuration);
 /// thread cannot be created (the ones started stay). Called once, pool empty.
 bool StartIdleWorkers();
 
+/// Logs "can't execute task 'NAME'" for `task`: a run of it that no worker
+/// takes, or that could not be made.
+void LogCannotExecute(const Task& task);
+
 /// Hands `run` (the pool owns it from now on) to an idle resident worker or
 /// a new one-shot worker; logs "can't execute " and records the run as not
 /// started when neither can take it, or when the previous hand-over is still

@@ -5,19 +5,11 @@
 
 namespace tovrin {
 
-namespace {
-
-std::string_view NameOf(const std::string& entry) {
-  return std::string_view(entry).substr(0, entry.find('='));
-}
-
-}  // namespace
-
 std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& service,
                                             const std::vector<Text>* variables) {
   std::vector<std::string> environment;
   for (const std::string& entry : service) {
-    if (NameOf(entry) != "NOTIFY_SOCKET") environment.push_back(entry);
+    if (EnvironmentName(entry) != "NOTIFY_SOCKET") environment.push_back(entry);
   }
   if (variables != nullptr) {
     std::vector<std::string> own;
@@ -37,7 +29,7 @@ std::vector<std::string> AccountEnvironment(const std::vector<std::string>& serv
   }};
   std::vector<std::string> environment;
   for (const std::string& entry : ProgramEnvironment(service, variables)) {
-    const std::string_view name = NameOf(entry);
+    const std::string_view name = EnvironmentName(entry);
     bool replaced = false;
     for (const auto& [own_name, value] : own) replaced = replaced || name == own_name;
     if (!replaced) environment.push_back(entry);

@@ -31,17 +31,21 @@ std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& serv
 std::vector<std::string> AccountEnvironment(const std::vector<std::string>& service, const AccountNames& account,
                                             const std::vector<Text>* variables = nullptr);
 
+/// The name of the environment entry `entry` ("NAME=value"): up to its
+/// first '=' after the first character, so that a Windows drive's folder
+/// ("=C:=C:\") keeps its leading '='.
+template <typename String>
+std::basic_string_view<typename String::value_type> EnvironmentName(const String& entry) {
+  const size_t equals = entry.find('=', 1);
+  return std::basic_string_view<typename String::value_type>(entry).substr(0, equals);
+}
+
 /// Sets each of `variables` in `environment`, all "NAME=value": an entry of
 /// the same name goes, the variable comes last. `ignore_case` compares names
-/// as Windows does (ASCII letters without case); an entry whose name begins
-/// with '=' (a Windows drive's folder) keeps that '=' in its name.
+/// as Windows does (ASCII letters without case).
 template <typename String>
 void SetVariables(std::vector<String>& environment, const std::vector<String>& variables, bool ignore_case) {
   using View = std::basic_string_view<typename String::value_type>;
-  const auto name_of = [](const String& entry) {
-    const size_t equals = entry.find('=', 1);
-    return View(entry).substr(0, equals == String::npos ? entry.size() : equals);
-  };
   const auto same = [ignore_case](View a, View b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -56,8 +60,8 @@ void SetVariables(std::vector<String>& environment, const std::vector<String>& v
     return true;
   };
   for (const String& variable : variables) {
-    const View name = name_of(variable);
-    std::erase_if(environment, [&](const String& entry) { return same(name_of(entry), name); });
+    const View name = EnvironmentName(variable);
+    std::erase_if(environment, [&](const String& entry) { return same(EnvironmentName(entry), name); });
     environment.push_back(variable);
   }
 }
