@@ -14,7 +14,10 @@ int64_t SteadyMs() {
 }  // namespace
 
 bool TimeLimits::Arm(Run& run, uint32_t seconds) {
-  const int64_t at = SteadyMs() + static_cast<int64_t>(seconds) * 1000;
+  // SteadyMs drops the part of a millisecond already gone: the limit counts
+  // from the next whole one, so that it never ends a run before its time
+  // (its record would show 1.999 s for a limit of 2).
+  const int64_t at = SteadyMs() + 1 + static_cast<int64_t>(seconds) * 1000;
   lock_.Enter();
   bool armed = false;
   if (wake_ == nullptr) {
